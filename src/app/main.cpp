@@ -1,0 +1,6 @@
+#include "app/lifecycle.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+    return platform::RunApplication(argc, argv, Code::Main);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The answer of a message dialog, in the platform's numbering.
+enum class PromptAnswer : std::int16_t { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+
+enum class DialogButtons { Ok, RetryCancel, YesNo };
+enum class DialogIcon { None, Critical };
+
+struct DialogRequest {
+    std::string text;
+    std::string title;
+    DialogButtons buttons;
+    DialogIcon icon;
+};
+
+// Shows a modal message dialog and waits for the answer.
+PromptAnswer ShowMessage(const std::string& text, const std::string& title, DialogButtons buttons,
+                         DialogIcon icon = DialogIcon::None);
+
+// Answers every message dialog in place of the user while installed (tests); an empty
+// responder brings back the real dialog.
+using DialogResponder = std::function<PromptAnswer(const DialogRequest&)>;
+void SetDialogResponder(DialogResponder responder);
+
+}  // namespace platform

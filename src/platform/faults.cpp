@@ -1,0 +1,48 @@
+#include "platform/faults.h"
+
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace platform::faults {
+
+namespace {
+
+struct Plan {
+    Step step;
+    int errnoValue;
+    int callsToPass;
+};
+
+std::vector<Plan>& Plans() {
+    static std::vector<Plan> plans;
+    return plans;
+}
+
+}  // namespace
+
+void FailAt(Step step, int errnoValue, int callsToPass) {
+    Plans().push_back({step, errnoValue, callsToPass});
+}
+
+void Clear() {
+    Plans().clear();
+}
+
+void Check(Step step) {
+    auto& plans = Plans();
+    for (auto it = plans.begin(); it != plans.end(); ++it) {
+        if (it->step != step) {
+            continue;
+        }
+        if (it->callsToPass > 0) {
+            --it->callsToPass;
+            continue;
+        }
+        const int errnoValue = it->errnoValue;
+        plans.erase(it);
+        RaiseErrno(errnoValue);
+    }
+}
+
+}  // namespace platform::faults

@@ -1,0 +1,32 @@
+#pragma once
+
+// A test seam in the file services: a test names a step and the OS error it should meet,
+// and the next call of that step (or a later one) fails as if the OS had refused it.
+
+namespace platform::faults {
+
+enum class Step {
+    ChangeFolder,
+    Length,
+    Delete,
+    Rename,
+    OpenRead,
+    CreateWrite,
+    OpenAppend,
+    OpenTextRead,
+    CreateText,
+    Read,
+    Write,
+    Close,
+};
+
+// The call of `step` after `callsToPass` successful ones fails with `errnoValue`.
+void FailAt(Step step, int errnoValue, int callsToPass = 0);
+
+// Forgets every planned failure.
+void Clear();
+
+// Called by the file services before each step; throws the planned failure.
+void Check(Step step);
+
+}  // namespace platform::faults

@@ -1,0 +1,298 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/faults.h"
+
+namespace platform {
+
+using faults::Step;
+
+namespace {
+
+// Opens without blocking (a FIFO would otherwise wait for its other end) and keeps the
+// descriptor only when it names a regular file.
+int OpenRegular(const std::string& name, int flags, mode_t mode, struct stat& info) {
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd < 0) {
+        // ENXIO: a FIFO without a reader or a device without a driver sits at that name.
+        RaiseErrno(errno == ENXIO ? EBUSY : errno, name);
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        RaiseErrno(error, name);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Raise(err::PathFileAccess);
+    }
+    return fd;
+}
+
+int OpenRegular(const std::string& name, int flags, mode_t mode = 0) {
+    struct stat info {};
+    return OpenRegular(name, flags, mode, info);
+}
+
+void WriteAll(int fd, const char* data, std::size_t count, std::int64_t offset, bool append) {
+    while (count > 0) {
+        faults::Check(Step::Write);
+        const ssize_t written = append ? ::write(fd, data, count)
+                                       : ::pwrite(fd, data, count, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            RaiseErrno(errno);
+        }
+        data += written;
+        count -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+}
+
+}  // namespace
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            RaiseErrno(errno);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+void ChangeFolder(const std::string& path) {
+    faults::Check(Step::ChangeFolder);
+    if (::chdir(path.c_str()) != 0) {
+        RaiseErrno(errno == ENOENT ? ENOTDIR : errno, path);
+    }
+}
+
+std::int64_t FileLength(const std::string& name) {
+    faults::Check(Step::Length);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+        RaiseErrno(errno, name);
+    }
+    return info.st_size;
+}
+
+void DeleteFile(const std::string& name) {
+    faults::Check(Step::Delete);
+    if (::unlink(name.c_str()) != 0) {
+        RaiseErrno(errno, name);
+    }
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+    faults::Check(Step::Rename);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        RaiseErrno(errno, from);
+    }
+    // The file system cannot refuse to replace in one step: a hard link at the new name
+    // fails when the name is taken, and removing the old name completes the move.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(to.c_str());
+            RaiseErrno(error, from);
+        }
+        return;
+    }
+    if (errno == EEXIST || errno == ENOENT) {
+        RaiseErrno(errno, from);
+    }
+    // No hard links either (FAT and the like): check, then rename. A file created at `to`
+    // between the two calls would be replaced; such file systems offer nothing better.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        Raise(err::FileExists);
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        RaiseErrno(errno, from);
+    }
+}
+
+void RequireRegularFile(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+        RaiseErrno(errno, name);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Raise(err::PathFileAccess);
+    }
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        name_ = std::move(other.name_);
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void FileHandle::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    faults::Check(Step::Close);
+    // The descriptor is gone after close() even when it reports an error.
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+        RaiseErrno(errno);
+    }
+}
+
+ByteReader ByteReader::Open(const std::string& name) {
+    faults::Check(Step::OpenRead);
+    struct stat info {};
+    const int fd = OpenRegular(name, O_RDONLY, 0, info);
+    return ByteReader(fd, name, info.st_mode & 0777u);
+}
+
+std::int64_t ByteReader::Length() const {
+    struct stat info {};
+    if (::fstat(Descriptor(), &info) != 0) {
+        RaiseErrno(errno);
+    }
+    return info.st_size;
+}
+
+std::size_t ByteReader::ReadAt(void* buffer, std::size_t count, std::int64_t offset) {
+    for (;;) {
+        faults::Check(Step::Read);
+        const ssize_t got = ::pread(Descriptor(), buffer, count, static_cast<off_t>(offset));
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            RaiseErrno(errno);
+        }
+    }
+}
+
+ByteWriter ByteWriter::CreateNew(const std::string& name, unsigned permissionBits) {
+    faults::Check(Step::CreateWrite);
+    // Only the 0777 bits: a set-user-ID bit copied onto a file this process owns could hand
+    // its rights to whoever may run the file.
+    const auto mode = static_cast<mode_t>(permissionBits & 0777u);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        RaiseErrno(errno, name);
+    }
+    ByteWriter writer(fd, name);
+    // open() applied the umask; the new file keeps exactly the bits of the old one.
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        writer.Discard();
+        RaiseErrno(error, name);
+    }
+    return writer;
+}
+
+void ByteWriter::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) {
+    WriteAll(Descriptor(), static_cast<const char*>(buffer), count, offset, false);
+}
+
+void ByteWriter::SetLength(std::int64_t length) {
+    faults::Check(Step::Write);
+    if (::ftruncate(Descriptor(), static_cast<off_t>(length)) != 0) {
+        RaiseErrno(errno);
+    }
+}
+
+void ByteWriter::Discard() noexcept {
+    const std::string name = Name();
+    try {
+        Close();
+    } catch (const Error&) {
+        // Being thrown away, the content no longer matters.
+    }
+    ::unlink(name.c_str());
+}
+
+TextWriter TextWriter::Append(const std::string& name) {
+    faults::Check(Step::OpenAppend);
+    return TextWriter(OpenRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666), name);
+}
+
+TextWriter TextWriter::Create(const std::string& name) {
+    faults::Check(Step::CreateText);
+    return TextWriter(OpenRegular(name, O_WRONLY | O_TRUNC | O_CREAT, 0666), name);
+}
+
+void TextWriter::WriteLine(const std::string& line) {
+    // One write per line, so that appended lines of two writers never interleave.
+    const std::string text = line + "\r\n";
+    WriteAll(Descriptor(), text.data(), text.size(), 0, true);
+}
+
+TextReader TextReader::Open(const std::string& name) {
+    faults::Check(Step::OpenTextRead);
+    return TextReader(OpenRegular(name, O_RDONLY), name);
+}
+
+std::string TextReader::ReadLine() {
+    for (;;) {
+        const auto newline = pending_.find('\n');
+        if (newline != std::string::npos || (atEnd_ && !pending_.empty())) {
+            std::string line = pending_.substr(0, newline);
+            pending_.erase(0, newline == std::string::npos ? newline : newline + 1);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return line;
+        }
+        if (atEnd_) {
+            Raise(err::PastEndOfFile);
+        }
+        char chunk[4096];
+        faults::Check(Step::Read);
+        const ssize_t got = ::read(Descriptor(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            RaiseErrno(errno);
+        }
+        if (got == 0) {
+            atEnd_ = true;
+        }
+        pending_.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+std::string& ProgramFolderOverride() {
+    static std::string path;
+    return path;
+}
+
+EndHook& EndProgramHook() {
+    static EndHook hook;
+    return hook;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+    if (!ProgramFolderOverride().empty()) {
+        return ProgramFolderOverride();
+    }
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path().string() : program.parent_path().string();
+}
+
+void OverrideProgramFolder(const std::string& path) {
+    ProgramFolderOverride() = path;
+}
+
+void SetEndProgramHook(EndHook hook) {
+    EndProgramHook() = std::move(hook);
+}
+
+void EndProgram() {
+    if (EndProgramHook()) {
+        EndProgramHook()();
+    }
+    // Every file the program writes goes straight to the OS, so nothing is left to flush but
+    // the C streams; the process's end closes every descriptor and window.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace platform

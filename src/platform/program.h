@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The folder that holds the program file.
+std::string ProgramFolder();
+
+// Tests put the program folder somewhere of their own; an empty path undoes it.
+void OverrideProgramFolder(const std::string& path);
+
+// Ends the program: every window goes and every open file is closed.
+[[noreturn]] void EndProgram();
+
+// Tests stand in for the end of the process. The hook must not return (it throws).
+using EndHook = std::function<void()>;
+void SetEndProgramHook(EndHook hook);
+
+}  // namespace platform

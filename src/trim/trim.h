@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Code {
+
+// What TrimFile did, in the program's numbering.
+using TrimOutcome = std::int16_t;
+inline constexpr TrimOutcome TrimProcessed = 0;
+inline constexpr TrimOutcome TrimAborted = 1;     // not longer than the skip count
+inline constexpr TrimOutcome TrimNotCropped = 2;  // fewer bytes left than the crop length
+
+inline constexpr const char* LogFileName = "pelbo.log";
+
+// Shortens `fileName` in place: the old content moves to `fileName` + ".bak", the file gets
+// the bytes from `skipCount` on (at most `cropLength` of them when positive) and the outcome
+// goes to the log in the current folder. A failure leaves the file as it was and passes on.
+void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength);
+
+// Writes the bytes of `sourceName` from `skipCount` on into the new file `targetName`;
+// sets `cropLength` to 0 when fewer bytes remain than it asks for.
+TrimOutcome TrimFile(std::string& sourceName, std::string& targetName, std::int32_t& skipCount,
+                     std::int32_t& cropLength);
+
+// Told of the bytes written so far while a file is copied, and of the bytes to copy; empty
+// when nobody watches.
+using TrimProgress = std::function<void(std::int64_t bytesDone, std::int64_t bytesTotal)>;
+void SetTrimProgress(TrimProgress progress);
+
+}  // namespace Code

@@ -1,0 +1,41 @@
+#include "support/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/program.h"
+
+namespace testing_support {
+
+ScriptedDialogs::ScriptedDialogs() {
+    platform::SetDialogResponder([this](const platform::DialogRequest& request) {
+        shown_.push_back(request);
+        if (script_.empty()) {
+            ADD_FAILURE() << "unexpected dialog \"" << request.title << "\": " << request.text;
+            return request.buttons == platform::DialogButtons::Ok ? platform::PromptAnswer::Ok
+                                                                  : platform::PromptAnswer::Cancel;
+        }
+        const auto answer = script_.front();
+        script_.pop_front();
+        return answer;
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    platform::SetDialogResponder({});
+    EXPECT_TRUE(script_.empty()) << script_.size() << " scripted answers were never asked for";
+}
+
+ScriptedDialogs& ScriptedDialogs::Answer(platform::PromptAnswer answer) {
+    script_.push_back(answer);
+    return *this;
+}
+
+CatchProgramEnd::CatchProgramEnd() {
+    platform::SetEndProgramHook([] { throw ProgramEnded{}; });
+}
+
+CatchProgramEnd::~CatchProgramEnd() {
+    platform::SetEndProgramHook({});
+}
+
+}  // namespace testing_support

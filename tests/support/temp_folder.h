@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace testing_support {
+
+// A fresh folder that is the current folder for the test's lifetime; removed afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes);
+std::string ReadBytes(const std::string& name);
+bool Exists(const std::string& name);
+
+// `count` bytes that differ from one offset to the next, so a shifted copy shows.
+std::string PatternBytes(std::size_t count, unsigned seed = 0);
+
+}  // namespace testing_support
