@@ -169,10 +169,12 @@ void FileHandle::Close() {
     if (fd_ < 0) {
         return;
     }
-    faults::Check(Step::Close);
     // The descriptor is gone after close() even when it reports an error.
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-        RaiseErrno(errno);
+    const int result = ::close(std::exchange(fd_, -1));
+    const int error = errno;
+    faults::Check(Step::Close);
+    if (result != 0 && error != EINTR) {
+        RaiseErrno(error);
     }
 }
 

@@ -1,0 +1,128 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+struct CopyCase {
+    const char* name;
+    std::size_t size;
+    std::int64_t offset;
+    std::int64_t count;
+};
+
+class CopyRanges : public ::testing::TestWithParam<CopyCase> {
+protected:
+    TempFolder folder_;
+};
+
+TEST_P(CopyRanges, CopiesExactlyTheRange) {
+    const auto& c = GetParam();
+    const std::string bytes = PatternBytes(c.size);
+    WriteBytes("source", bytes);
+    {
+        auto source = platform::ByteReader::Open("source");
+        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        std::int64_t lastReported = 0;
+        platform::CopyBytes(source, c.offset, c.count, target, [&](std::int64_t done) {
+            EXPECT_GT(done, lastReported);
+            lastReported = done;
+        });
+        target.Close();
+        EXPECT_EQ(lastReported, c.count);
+    }
+    const std::string copied = ReadBytes("target");
+    ASSERT_EQ(copied.size(), static_cast<std::size_t>(c.count));
+    EXPECT_TRUE(copied == bytes.substr(static_cast<std::size_t>(c.offset),
+                                       static_cast<std::size_t>(c.count)));
+}
+
+// Sizes around the 1 MiB chunk, where the copy changes its way of working.
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopyRanges,
+    ::testing::Values(CopyCase{"one_byte", 10, 9, 1}, CopyCase{"small_middle", 4096, 10, 1000},
+                      CopyCase{"chunk_exact", (1u << 20) + 5, 5, 1 << 20},
+                      CopyCase{"chunk_plus_one", (1u << 20) + 6, 5, (1 << 20) + 1},
+                      CopyCase{"several_chunks", 3u << 20, 12345, (3 << 20) - 12345 - 17}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
+    TempFolder folder;
+    WriteBytes("source", "0123456789");
+    auto source = platform::ByteReader::Open("source");
+    auto target = platform::ByteWriter::CreateNew("target", 0600);
+    try {
+        platform::CopyBytes(source, 5, 6, target);
+        FAIL() << "a range past the end was copied";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.Number(), 62);
+    }
+}
+
+// A file of `size` bytes with data only at the given offsets, holes elsewhere.
+void MakeSparse(const std::string& name, std::int64_t size,
+                const std::vector<std::pair<std::int64_t, std::string>>& pieces) {
+    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    for (const auto& [offset, bytes] : pieces) {
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+std::int64_t AllocatedBytes(const std::string& name) {
+    struct stat info {};
+    EXPECT_EQ(::stat(name.c_str(), &info), 0);
+    return info.st_blocks * 512;
+}
+
+TEST(CopyBytes, HolesStayHolesAndEveryByteIsRight) {
+    TempFolder folder;
+    const std::int64_t mib = 1 << 20;
+    const std::string head = PatternBytes(5000, 1);
+    const std::string middle = PatternBytes(3 * mib, 2);
+    MakeSparse("source", 64 * mib, {{0, head}, {20 * mib, middle}});
+    {
+        auto source = platform::ByteReader::Open("source");
+        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        platform::CopyBytes(source, 100, 64 * mib - 100, target);
+        target.Close();
+    }
+    EXPECT_LT(AllocatedBytes("target"), 8 * mib);
+    const std::string copied = ReadBytes("target");
+    std::string expected(static_cast<std::size_t>(64 * mib - 100), '\0');
+    expected.replace(0, head.size() - 100, head.substr(100));
+    expected.replace(static_cast<std::size_t>(20 * mib - 100), middle.size(), middle);
+    EXPECT_TRUE(copied == expected);
+}
+
+TEST(CopyBytes, RangeEndingInsideAHoleGetsItsFullLength) {
+    TempFolder folder;
+    MakeSparse("source", 32 << 20, {{0, "data at the front"}});
+    {
+        auto source = platform::ByteReader::Open("source");
+        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        platform::CopyBytes(source, 5, 10 << 20, target);
+        target.Close();
+    }
+    const std::string copied = ReadBytes("target");
+    ASSERT_EQ(copied.size(), std::size_t{10} << 20);
+    EXPECT_EQ(copied.substr(0, 12), "at the front");
+    EXPECT_EQ(copied.find_first_not_of('\0', 12), std::string::npos);
+}
+
+}  // namespace

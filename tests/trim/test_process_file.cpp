@@ -1,0 +1,182 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+#include "support/dialogs.h"
+#include "support/temp_folder.h"
+#include "trim/trim.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+constexpr const char* kProcessed = "File processed succesfully.";
+constexpr const char* kAborted = "File length less than or equal to start byte value, aborted.";
+constexpr const char* kNotCropped =
+    "File length after first step less than desired truncated length.  File not truncated.";
+
+std::string LogLine(const std::string& name, const std::string& message) {
+    return name + "\t\t\t" + message + "\r\n";
+}
+
+class ProcessFileTest : public ::testing::Test {
+protected:
+    // Runs ProcessFile on a name as the file list shows it; returns the crop length after.
+    std::int32_t Process(const std::string& name, std::int32_t skip, std::int32_t crop) {
+        std::string fileName = name;
+        Code::ProcessFile(fileName, skip, crop);
+        return crop;
+    }
+
+    platform::ErrorNumber FailureOf(const std::string& name, std::int32_t skip, std::int32_t crop) {
+        try {
+            Process(name, skip, crop);
+        } catch (const platform::Error& error) {
+            return error.Number();
+        }
+        return 0;
+    }
+
+    testing_support::TempFolder folder_;
+    testing_support::ScriptedDialogs dialogs_;  // none expected
+};
+
+TEST_F(ProcessFileTest, TrimsKeepsABackupAndLogsEachOutcome) {
+    const std::string a = PatternBytes(100, 1);
+    const std::string b = PatternBytes(50, 2);
+    const std::string c = PatternBytes(20, 3);
+    WriteBytes("a.dat", a);
+    WriteBytes("b.dat", b);
+    WriteBytes("c.dat", c);
+
+    EXPECT_EQ(Process("a.dat", 10, 30), 30);
+    EXPECT_EQ(Process("b.dat", 10, 60), 0);
+    EXPECT_EQ(Process("c.dat", 20, 0), 0);
+
+    EXPECT_EQ(ReadBytes("a.dat"), a.substr(10, 30));
+    EXPECT_EQ(ReadBytes("a.dat.bak"), a);
+    EXPECT_EQ(ReadBytes("b.dat"), b.substr(10));
+    EXPECT_EQ(ReadBytes("b.dat.bak"), b);
+    EXPECT_EQ(ReadBytes("c.dat"), c);
+    EXPECT_FALSE(Exists("c.dat.bak"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a.dat", kProcessed) + LogLine("b.dat", kNotCropped) +
+                                          LogLine("c.dat", kAborted));
+}
+
+TEST_F(ProcessFileTest, EmptyFileIsAbortedAndRestored) {
+    WriteBytes("empty", "");
+    Process("empty", 0, 0);
+    EXPECT_TRUE(Exists("empty"));
+    EXPECT_EQ(ReadBytes("empty"), "");
+    EXPECT_FALSE(Exists("empty.bak"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("empty", kAborted));
+}
+
+TEST_F(ProcessFileTest, ExistingLogKeepsItsLines) {
+    WriteBytes("pelbo.log", "earlier line\r\n");
+    WriteBytes("f", "0123456789");
+    Process("f", 0, 0);
+    EXPECT_EQ(ReadBytes("f"), "0123456789");
+    EXPECT_EQ(ReadBytes("f.bak"), "0123456789");
+    EXPECT_EQ(ReadBytes("pelbo.log"), "earlier line\r\n" + LogLine("f", kProcessed));
+}
+
+TEST_F(ProcessFileTest, OlderBackupIsReplacedAndBackupsGetBackups) {
+    WriteBytes("f", "new content");
+    WriteBytes("f.bak", "old backup");
+    Process("f", 4, 0);
+    EXPECT_EQ(ReadBytes("f"), "content");
+    EXPECT_EQ(ReadBytes("f.bak"), "new content");
+
+    Process("f.bak", 4, 0);
+    EXPECT_EQ(ReadBytes("f.bak"), "content");
+    EXPECT_EQ(ReadBytes("f.bak.bak"), "new content");
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f", kProcessed) + LogLine("f.bak", kProcessed));
+}
+
+TEST_F(ProcessFileTest, PermissionBitsAreKept) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0751}, mode_t{0444}}) {
+        const std::string name = "mode" + std::to_string(mode);
+        WriteBytes(name, "some bytes");
+        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+        Process(name, 5, 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << name;
+        EXPECT_EQ(ReadBytes(name), "bytes");
+    }
+}
+
+TEST_F(ProcessFileTest, TheLogTrimsItselfAndItsLineLandsInTheNewLog) {
+    const std::string before = "first line\r\nsecond line\r\n";
+    WriteBytes("pelbo.log", before);
+    Process("pelbo.log", 12, 0);
+    EXPECT_EQ(ReadBytes("pelbo.log.bak"), before);
+    EXPECT_EQ(ReadBytes("pelbo.log"), "second line\r\n" + LogLine("pelbo.log", kProcessed));
+}
+
+TEST_F(ProcessFileTest, OnlyRegularFilesAreTouched) {
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    ASSERT_EQ(::mkdir("folder", 0700), 0);
+    EXPECT_EQ(FailureOf("fifo", 0, 0), 75);
+    EXPECT_EQ(FailureOf("folder", 0, 0), 75);
+    EXPECT_EQ(FailureOf("missing", 0, 0), 53);
+    EXPECT_FALSE(Exists("pelbo.log"));
+    EXPECT_FALSE(Exists("fifo.bak"));
+    EXPECT_FALSE(Exists("folder.bak"));
+}
+
+TEST_F(ProcessFileTest, NegativeSkipIsRefusedBeforeAnythingChanges) {
+    WriteBytes("f", "0123456789");
+    EXPECT_EQ(FailureOf("f", -1, 0), 5);
+    EXPECT_EQ(ReadBytes("f"), "0123456789");
+    EXPECT_FALSE(Exists("f.bak"));
+    EXPECT_FALSE(Exists("pelbo.log"));
+}
+
+TEST_F(ProcessFileTest, ALinkIsReplacedByAFileAndItsTargetStaysAsItWas) {
+    WriteBytes("target", "0123456789");
+    ASSERT_EQ(::symlink("target", "link"), 0);
+    Process("link", 3, 0);
+    EXPECT_EQ(ReadBytes("target"), "0123456789");
+    EXPECT_EQ(ReadBytes("link"), "3456789");
+    struct stat info {};
+    ASSERT_EQ(::lstat("link.bak", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes("link.bak"), "0123456789");
+}
+
+// A sparse file beyond 4 GiB: every offset and length must be 64-bit, and only the kept bytes
+// are read, so this takes no time and no disk.
+TEST_F(ProcessFileTest, HugeSparseFileWithSmallCrop) {
+    const std::int64_t length = (std::int64_t{5} << 30) + 123;
+    const std::string head = PatternBytes(4096, 7);
+    const std::string tail = "the very end";
+    const int fd = ::open("huge", O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), 4096);
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), length - 12), 12);
+    ::close(fd);
+
+    EXPECT_EQ(Process("huge", 100, 1000), 1000);
+    EXPECT_EQ(ReadBytes("huge"), head.substr(100, 1000));
+
+    // Without a crop the holes stay holes and the end is right.
+    Process("huge.bak", 100, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat("huge.bak", &info), 0);
+    EXPECT_EQ(info.st_size, length - 100);
+    EXPECT_LT(info.st_blocks * 512, 1 << 20);
+    char end[12];
+    const int check = ::open("huge.bak", O_RDONLY);
+    ASSERT_EQ(::pread(check, end, sizeof end, length - 100 - 12), 12);
+    ::close(check);
+    EXPECT_EQ(std::string(end, sizeof end), tail);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "platform/errors.h"
+#include "platform/faults.h"
+#include "support/dialogs.h"
+#include "support/temp_folder.h"
+#include "trim/trim.h"
+
+namespace {
+
+using platform::faults::Step;
+using testing_support::Exists;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+std::set<std::string> FolderContents() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct FaultCase {
+    const char* name;
+    std::size_t length;  // above 1 MiB the copy goes through a buffer
+    Step step;
+    int errnoValue;
+    int callsToPass;
+    platform::ErrorNumber expected;
+    bool lineWritten = false;  // the failure came after the log line went out
+};
+
+class FailedTrims : public ::testing::TestWithParam<FaultCase> {
+protected:
+    void TearDown() override { platform::faults::Clear(); }
+    testing_support::TempFolder folder_;
+    testing_support::ScriptedDialogs dialogs_;  // none expected
+};
+
+// Whatever step fails, the file is back under its own name with every byte, nothing
+// half-written is left, and the error reaches the caller. Only a log that fails to close
+// after its line went out holds that line.
+TEST_P(FailedTrims, PutTheFileBackAsItWas) {
+    const auto& c = GetParam();
+    const std::string bytes = PatternBytes(c.length);
+    WriteBytes("file", bytes);
+    WriteBytes("file.bak", "an older backup");
+    platform::faults::FailAt(c.step, c.errnoValue, c.callsToPass);
+
+    std::string name = "file";
+    std::int32_t skip = 10;
+    std::int32_t crop = 0;
+    platform::ErrorNumber number = 0;
+    try {
+        Code::ProcessFile(name, skip, crop);
+    } catch (const platform::Error& error) {
+        number = error.Number();
+    }
+    EXPECT_EQ(number, c.expected);
+    EXPECT_TRUE(ReadBytes("file") == bytes);
+    // The older backup was deleted before the failure and is not brought back.
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "pelbo.log"}));
+    EXPECT_EQ(ReadBytes("pelbo.log").empty(), !c.lineWritten);
+}
+
+constexpr std::size_t kSmall = 5000;
+constexpr std::size_t kLarge = (3u << 20) + 77;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, FailedTrims,
+    ::testing::Values(FaultCase{"length_query", kSmall, Step::Length, EIO, 0, 57},
+                      FaultCase{"open_source", kSmall, Step::OpenRead, EACCES, 0, 70},
+                      FaultCase{"create_target", kSmall, Step::CreateWrite, ENOSPC, 0, 61},
+                      FaultCase{"kernel_copy", kSmall, Step::Read, EIO, 0, 57},
+                      FaultCase{"read_second_chunk", kLarge, Step::Read, EIO, 1, 57},
+                      FaultCase{"write_second_chunk", kLarge, Step::Write, ENOSPC, 1, 61},
+                      FaultCase{"close_target", kSmall, Step::Close, EIO, 1, 57},
+                      FaultCase{"log_line", kSmall, Step::Write, ENOSPC, 0, 61},
+                      FaultCase{"close_log", kLarge, Step::Close, EIO, 2, 57, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(FailedTrims, RenameFailureChangesNothing) {
+    testing_support::TempFolder folder;
+    WriteBytes("file", "0123456789");
+    platform::faults::FailAt(Step::Rename, EXDEV);
+    std::string name = "file";
+    std::int32_t skip = 1;
+    std::int32_t crop = 0;
+    EXPECT_THROW(Code::ProcessFile(name, skip, crop), platform::Error);
+    platform::faults::Clear();
+    EXPECT_EQ(ReadBytes("file"), "0123456789");
+    EXPECT_FALSE(Exists("file.bak"));
+}
+
+// Runs `body` in a child process with a private mount namespace, so it can mount a small
+// tmpfs without touching the host. The child's exit code is the body's result (0 = passed).
+// Returns -1 when the machine refuses a private namespace.
+int InPrivateMountNamespace(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            ::_exit(100);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) {
+        return 99;
+    }
+    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+// 0 when ProcessFile failed with `expected` and left "file" with `bytes` and nothing else
+// but the log; a different number for each way of going wrong.
+int TrimExpectingFailure(const std::string& bytes, platform::ErrorNumber expected) {
+    std::string name = "file";
+    std::int32_t skip = 10;
+    std::int32_t crop = 0;
+    try {
+        Code::ProcessFile(name, skip, crop);
+        return 1;
+    } catch (const platform::Error& error) {
+        if (error.Number() != expected) {
+            return 2;
+        }
+    }
+    if (ReadBytes("file") != bytes) {
+        return 3;
+    }
+    if (Exists("file.bak")) {
+        return 4;
+    }
+    return 0;
+}
+
+class RealFailures : public ::testing::TestWithParam<std::size_t> {
+protected:
+    testing_support::TempFolder folder_;
+};
+
+TEST_P(RealFailures, DiskFullPutsTheFileBack) {
+    const std::size_t length = GetParam();
+    const std::string mountPoint = folder_.Path() + "/small";
+    std::filesystem::create_directory(mountPoint);
+    const int result = InPrivateMountNamespace([&] {
+        const std::string options = "size=" + std::to_string(length + length / 2);
+        if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0 ||
+            ::chdir(mountPoint.c_str()) != 0) {
+            return 100;
+        }
+        const std::string bytes = PatternBytes(length);
+        WriteBytes("file", bytes);
+        return TrimExpectingFailure(bytes, 61);
+    });
+    if (result == -1) {
+        GTEST_SKIP() << "this machine refuses a private mount namespace with a tmpfs";
+    }
+    EXPECT_EQ(result, 0) << "1 no failure, 2 wrong number, 3 bytes lost, 4 backup left";
+}
+
+// Small files go through the kernel's copy, large ones through a buffer.
+INSTANTIATE_TEST_SUITE_P(Sizes, RealFailures, ::testing::Values(600u << 10, 3u << 20));
+
+TEST(RealFailures, ReadOnlyFolderChangesNothing) {
+    testing_support::TempFolder folder;
+    std::filesystem::create_directory("ro");
+    WriteBytes("ro/file", "0123456789");
+    const std::string path = folder.Path() + "/ro";
+    const int result = InPrivateMountNamespace([&] {
+        if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) !=
+                0 ||
+            ::chdir(path.c_str()) != 0) {
+            return 100;
+        }
+        return TrimExpectingFailure("0123456789", 70);
+    });
+    if (result == -1) {
+        GTEST_SKIP() << "this machine refuses a private mount namespace with a bind mount";
+    }
+    EXPECT_EQ(result, 0) << "1 no failure, 2 wrong number, 3 bytes lost, 4 backup left";
+}
+
+}  // namespace
