@@ -1,0 +1,374 @@
+#include "platform/controls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QValidator>
+#include <cmath>
+#include <map>
+
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/qt_peer.h"
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+double LogicalDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+}
+
+template <class W>
+std::unique_ptr<Peer> NewPeer(QWidget* parent, const std::string& name) {
+    auto* widget = new W(parent);
+    widget->setObjectName(ToQt(name));
+    widget->show();  // shown with its window
+    return std::make_unique<Peer>(widget);
+}
+
+// A user's click goes from grey or clear to checked and from checked to clear; only the
+// program sets grey.
+class CheckBoxWidget : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
+
+// Limits what typing and pasting may put in the field; texts the program sets stay whole.
+class LengthLimit : public QValidator {
+public:
+    LengthLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+};
+
+// The colours behind the system colour codes the program uses.
+QColor ColourOf(ColourValue code) {
+    const auto bits = static_cast<std::uint32_t>(code);
+    if ((bits & 0x80000000u) == 0) {
+        if (bits > 0xFFFFFFu) {
+            Raise(err::InvalidPropertyValue);
+        }
+        return QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu),
+                      static_cast<int>((bits >> 16) & 0xFFu));
+    }
+    static const std::map<std::uint32_t, QPalette::ColorRole> systemColours = {
+        {0x80000005u, QPalette::Base},
+        {0x80000008u, QPalette::Text},
+        {0x8000000Fu, QPalette::Button},
+        {0x80000012u, QPalette::ButtonText},
+        {0x8000000Du, QPalette::Highlight},
+        {0x8000000Eu, QPalette::HighlightedText},
+        {0x80000011u, QPalette::PlaceholderText},
+    };
+    const auto found = systemColours.find(bits);
+    if (found == systemColours.end()) {
+        Raise(err::InvalidPropertyValue);
+    }
+    return QGuiApplication::palette().color(QPalette::Active, found->second);
+}
+
+}  // namespace
+
+QFont FontFor(const std::string& family, float points, bool bold) {
+    // The fonts the window was designed for are not on this system; those with their
+    // proportions come first, then the system's sans-serif font.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")});
+        return true;
+    }();
+    static_cast<void>(substituted);
+    if (!(points > 0.0f) || points > 1000.0f) {
+        Raise(err::InvalidPropertyValue);
+    }
+    QFont font(ToQt(family));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(static_cast<double>(points));
+    font.setBold(bold);
+    return font;
+}
+
+int TwipsToPixels(float twips) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) * LogicalDpi() / 1440.0));
+}
+
+float PixelsToTwips(int pixels) {
+    return static_cast<float>(pixels * 1440.0 / LogicalDpi());
+}
+
+int CheckedPixels(float twips, bool mayBeNegative) {
+    constexpr float kLimit = 1.0e7f;  // some 7,000 inches: more than any screen
+    if (!std::isfinite(twips) || twips > kLimit || twips < (mayBeNegative ? -kLimit : 0.0f)) {
+        Raise(err::InvalidPropertyValue);
+    }
+    return TwipsToPixels(twips);
+}
+
+Control::Control(std::unique_ptr<Peer> peer, std::string name)
+    : peer_(std::move(peer)), name_(std::move(name)) {}
+
+Control::~Control() = default;
+
+float Control::Left() const {
+    return PixelsToTwips(peer_->Widget()->x());
+}
+
+float Control::Top() const {
+    return PixelsToTwips(peer_->Widget()->y());
+}
+
+float Control::Width() const {
+    return PixelsToTwips(peer_->Widget()->width());
+}
+
+float Control::Height() const {
+    return PixelsToTwips(peer_->Widget()->height());
+}
+
+void Control::SetLeft(float left) {
+    peer_->Widget()->move(CheckedPixels(left, true), peer_->Widget()->y());
+}
+
+void Control::SetTop(float top) {
+    peer_->Widget()->move(peer_->Widget()->x(), CheckedPixels(top, true));
+}
+
+void Control::SetWidth(float width) {
+    peer_->Widget()->resize(CheckedPixels(width, false), peer_->Widget()->height());
+}
+
+void Control::SetHeight(float height) {
+    peer_->Widget()->resize(peer_->Widget()->width(), CheckedPixels(height, false));
+}
+
+void Control::Move(float left, float top, float width, float height) {
+    peer_->Widget()->setGeometry(CheckedPixels(left, true), CheckedPixels(top, true),
+                                 CheckedPixels(width, false), CheckedPixels(height, false));
+}
+
+bool Control::Enabled() const {
+    return peer_->Widget()->isEnabled();
+}
+
+void Control::SetEnabled(bool enabled) {
+    peer_->Widget()->setEnabled(enabled);
+}
+
+bool Control::Visible() const {
+    return !peer_->Widget()->isHidden();
+}
+
+void Control::SetVisible(bool visible) {
+    peer_->Widget()->setVisible(visible);
+}
+
+bool Control::HasFocus() const {
+    const QWidget* widget = peer_->Widget();
+    return widget->window()->focusWidget() == widget;
+}
+
+void Control::SetFocus() {
+    peer_->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::SetFont(const std::string& family, float points, bool bold) {
+    peer_->Widget()->setFont(FontFor(family, points, bold));
+}
+
+Frame::Frame(Container& parent, std::string name)
+    : Control(NewPeer<QGroupBox>(ClientPeerOf(parent).Widget(), name), name) {
+    ThePeer().Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+void Frame::SetCaption(const std::string& caption) {
+    ThePeer().As<QGroupBox>()->setTitle(ToQt(caption));
+}
+
+Label::Label(Container& parent, std::string name)
+    : Control(NewPeer<QLabel>(ClientPeerOf(parent).Widget(), name), name) {
+    ThePeer().Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+std::string Label::Caption() const {
+    return FromQt(ThePeer().As<QLabel>()->text());
+}
+
+void Label::SetCaption(const std::string& caption) {
+    ThePeer().As<QLabel>()->setText(ToQt(caption));
+}
+
+Button::Button(Container& parent, std::string name)
+    : Control(NewPeer<QPushButton>(ClientPeerOf(parent).Widget(), name), name) {
+    auto* button = ThePeer().As<QPushButton>();
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, [this] { RunHandler(OnClick); });
+}
+
+std::string Button::Caption() const {
+    return FromQt(ThePeer().As<QPushButton>()->text());
+}
+
+void Button::SetCaption(const std::string& caption) {
+    ThePeer().As<QPushButton>()->setText(ToQt(caption));
+}
+
+CheckBox::CheckBox(Container& parent, std::string name)
+    : Control(NewPeer<CheckBoxWidget>(ClientPeerOf(parent).Widget(), name), name) {
+    auto* box = ThePeer().As<QCheckBox>();
+    box->setTristate(true);
+    QObject::connect(box, &QCheckBox::clicked, [this] { RunHandler(OnClick); });
+}
+
+std::string CheckBox::Caption() const {
+    return FromQt(ThePeer().As<QCheckBox>()->text());
+}
+
+void CheckBox::SetCaption(const std::string& caption) {
+    ThePeer().As<QCheckBox>()->setText(ToQt(caption));
+}
+
+std::int16_t CheckBox::Value() const {
+    switch (ThePeer().As<QCheckBox>()->checkState()) {
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+void CheckBox::SetValue(std::int16_t value) {
+    static constexpr Qt::CheckState states[] = {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
+    if (value < 0 || value > 2) {
+        Raise(err::InvalidPropertyValue);
+    }
+    if (value == Value()) {
+        return;
+    }
+    ThePeer().As<QCheckBox>()->setCheckState(states[value]);
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+TextField::TextField(Container& parent, std::string name)
+    : Control(NewPeer<QLineEdit>(ClientPeerOf(parent).Widget(), name), name),
+      backColor_(colour::WindowBackground) {}
+
+std::string TextField::Text() const {
+    return FromQt(ThePeer().As<QLineEdit>()->text());
+}
+
+void TextField::SetText(const std::string& text) {
+    ThePeer().As<QLineEdit>()->setText(ToQt(text));
+}
+
+bool TextField::Locked() const {
+    return ThePeer().As<QLineEdit>()->isReadOnly();
+}
+
+void TextField::SetLocked(bool locked) {
+    ThePeer().As<QLineEdit>()->setReadOnly(locked);
+}
+
+void TextField::SetBackColor(ColourValue colour) {
+    const QColor shown = ColourOf(colour);
+    QWidget* field = ThePeer().Widget();
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, shown);
+    field->setPalette(palette);
+    backColor_ = colour;
+}
+
+void TextField::SetMaxLength(int maxLength) {
+    if (maxLength < 0) {
+        Raise(err::InvalidPropertyValue);
+    }
+    auto* field = ThePeer().As<QLineEdit>();
+    delete field->validator();
+    field->setValidator(maxLength > 0 ? new LengthLimit(maxLength, field) : nullptr);
+    maxLength_ = maxLength;
+}
+
+struct MenuItem::Impl {
+    QPointer<QAction> action;
+    QPointer<QMenu> menu;  // set when the item is a menu of its own
+
+    ~Impl() {
+        delete menu.data();
+        delete action.data();
+    }
+
+    QMenu* Submenu() {
+        if (menu.isNull()) {
+            menu = new QMenu(qobject_cast<QWidget*>(action->parent()));
+            action->setMenu(menu);
+        }
+        return menu.data();
+    }
+};
+
+MenuItem::MenuItem(Window& window, std::string name)
+    : impl_(std::make_unique<Impl>()), name_(std::move(name)) {
+    auto* bar = static_cast<QMainWindow*>(WindowAccess::Top(window))->menuBar();
+    impl_->menu = new QMenu(bar);
+    impl_->menu->setObjectName(ToQt(name_));
+    impl_->action = bar->addMenu(impl_->menu);
+    impl_->action->setObjectName(ToQt(name_));
+}
+
+MenuItem::MenuItem(MenuItem& parent, std::string name)
+    : impl_(std::make_unique<Impl>()), name_(std::move(name)) {
+    QMenu* menu = parent.impl_->Submenu();
+    impl_->action = menu->addAction(QString());
+    impl_->action->setObjectName(ToQt(name_));
+    QObject::connect(impl_->action, &QAction::triggered, [this] { RunHandler(OnClick); });
+}
+
+MenuItem::~MenuItem() = default;
+
+std::string MenuItem::Caption() const {
+    return FromQt(impl_->action->text());
+}
+
+void MenuItem::SetCaption(const std::string& caption) {
+    impl_->action->setText(ToQt(caption));
+    if (!impl_->menu.isNull()) {
+        impl_->menu->setTitle(ToQt(caption));
+    }
+}
+
+bool MenuItem::Enabled() const {
+    return impl_->action->isEnabled();
+}
+
+void MenuItem::SetEnabled(bool enabled) {
+    impl_->action->setEnabled(enabled);
+}
+
+}  // namespace platform

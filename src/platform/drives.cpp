@@ -1,0 +1,136 @@
+#include "platform/drives.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string>& Overridden() {
+    static std::vector<std::string> roots;
+    return roots;
+}
+
+// mountinfo writes blanks, tabs, newlines and backslashes in names as octal escapes.
+std::string Unescape(const std::string& field) {
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string digits = field.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string::npos) {
+                text += static_cast<char>(std::stoi(digits, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        text += field[i];
+    }
+    return text;
+}
+
+bool StartsWithFolder(const std::string& path, const std::string& folder) {
+    if (folder == "/") {
+        return !path.empty() && path[0] == '/';
+    }
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Where the system keeps file systems of its own; the media a person mounts under /run go
+// to /run/media.
+bool IsSystemPlace(const std::string& mountPoint) {
+    static const char* const places[] = {"/proc", "/sys",     "/dev",      "/run", "/boot",
+                                         "/snap", "/var/lib", "/var/snap", "/efi"};
+    if (StartsWithFolder(mountPoint, "/run/media")) {
+        return false;
+    }
+    return std::any_of(std::begin(places), std::end(places),
+                       [&](const char* place) { return StartsWithFolder(mountPoint, place); });
+}
+
+bool IsBrowsedType(const std::string& type, const std::string& source) {
+    static const std::set<std::string> network = {"nfs",   "nfs4",       "cifs", "smb3",
+                                                  "smbfs", "fuse.sshfs", "9p",   "virtiofs"};
+    static const std::set<std::string> internal = {"squashfs", "overlay", "autofs"};
+    if (network.count(type) != 0) {
+        return true;
+    }
+    return internal.count(type) == 0 && source.rfind("/dev/", 0) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> MountedVolumes() {
+    std::set<std::string> roots;
+    std::ifstream mountInfo("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mountInfo, line)) {
+        // id parent major:minor root mount-point options [optional...] - type source options
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint, options, field;
+        fields >> id >> parent >> device >> root >> mountPoint >> options;
+        while (fields >> field && field != "-") {
+        }
+        std::string type, source;
+        fields >> type >> source;
+        mountPoint = Unescape(mountPoint);
+        // A bind mount of a part of another volume (a root other than "/") is not a volume.
+        if (root == "/" && mountPoint != "/" && IsBrowsedType(type, Unescape(source)) &&
+            !IsSystemPlace(mountPoint) && IsFolder(mountPoint)) {
+            roots.insert(mountPoint);
+        }
+    }
+    return {roots.begin(), roots.end()};
+}
+
+}  // namespace
+
+std::vector<std::string> Drives() {
+    std::vector<std::string> roots = {"/"};
+    const auto others = Overridden().empty() ? MountedVolumes() : Overridden();
+    for (const auto& root : others) {
+        if (root != "/") {
+            roots.push_back(root);
+        }
+    }
+    std::sort(roots.begin() + 1, roots.end());
+    return roots;
+}
+
+std::string DriveOf(const std::string& path) {
+    std::string best = "/";
+    for (const auto& root : Drives()) {
+        if (root.size() > best.size() && StartsWithFolder(path, root)) {
+            best = root;
+        }
+    }
+    return best;
+}
+
+void ChangeDrive(const std::string& drive) {
+    const auto drives = Drives();
+    if (std::find(drives.begin(), drives.end(), drive) == drives.end() || !IsFolder(drive)) {
+        Raise(err::DiskNotReady);
+    }
+    if (DriveOf(CurrentFolder()) == drive) {
+        return;
+    }
+    ChangeFolder(drive);
+}
+
+void OverrideDrives(std::vector<std::string> roots) {
+    Overridden() = std::move(roots);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A modal window that shows how far a long run has come: which file of how many, its name
+// and the bytes done. It comes up only once the run has lasted a moment, and redraws at most
+// some twenty times a second; each redraw lets the window system deliver its events, so its
+// Cancel button can be pressed while the program's one thread works.
+class ProgressWindow {
+public:
+    explicit ProgressWindow(std::string caption);
+    ~ProgressWindow();
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    // File `number` (from 1) of `count` is starting.
+    void StartFile(std::int64_t number, std::int64_t count, const std::string& name);
+    void SetBytes(std::int64_t done, std::int64_t total);
+
+    // Whether the user asked the run to stop.
+    bool Cancelled() const;
+    bool Shown() const;
+
+    // How long a run goes before the window comes up; tests shorten it.
+    static void SetShowDelay(std::chrono::milliseconds delay);
+
+private:
+    void Update();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+
+// Inside the platform layer only: how windows and controls reach their Qt widgets.
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+namespace platform {
+
+class Window;
+
+// The Qt widget behind a control. A widget that its parent already deleted is not deleted
+// again.
+class Peer {
+public:
+    explicit Peer(QWidget* widget) : widget_(widget) {}
+    ~Peer() { delete widget_.data(); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    QWidget* Widget() const { return widget_.data(); }
+    template <class T>
+    T* As() const {
+        return static_cast<T*>(widget_.data());
+    }
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+// Twips are 1/1440 inch; the screen's logical resolution turns them into pixels.
+int TwipsToPixels(float twips);
+float PixelsToTwips(int pixels);
+
+// A twips value that is not a finite number, or is beyond what a screen can hold, is refused
+// with 380 "Invalid property value".
+int CheckedPixels(float twips, bool mayBeNegative);
+
+// A font by family, size in points and weight; a family this system lacks falls back to
+// one of like proportions, then to the sans-serif font.
+QFont FontFor(const std::string& family, float points, bool bold);
+
+// The font of a window and of the controls on it, unless a control has one of its own.
+inline constexpr const char* kWindowFontFamily = "MS Sans Serif";
+inline constexpr float kWindowFontPoints = 8.0f;
+
+inline QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline std::string FromQt(const QString& text) {
+    return text.toStdString();
+}
+
+// The window's top-level widget and the widget that holds its controls.
+struct WindowAccess {
+    static QWidget* Top(Window& window);
+    static QWidget* Client(Window& window);
+};
+
+}  // namespace platform

@@ -1,0 +1,432 @@
+#include "platform/window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/qt_peer.h"
+
+namespace platform {
+
+namespace {
+
+class WindowWidget : public QMainWindow {
+public:
+    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState)
+        : onClose_(std::move(onClose)), onSizeOrState_(std::move(onSizeOrState)) {}
+
+protected:
+    // Closing by the frame is an unload, which decides itself whether the window goes.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        RunHandler(onClose_);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMainWindow::resizeEvent(event);
+        RunHandler(onSizeOrState_);
+    }
+    void changeEvent(QEvent* event) override {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange) {
+            RunHandler(onSizeOrState_);
+        }
+    }
+
+private:
+    std::function<void()> onClose_;
+    std::function<void()> onSizeOrState_;
+};
+
+std::int16_t StateOf(Qt::WindowStates states) {
+    if (states & Qt::WindowMinimized) {
+        return Window::Minimized;
+    }
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        return Window::Maximized;
+    }
+    return Window::Normal;
+}
+
+}  // namespace
+
+struct Window::Impl {
+    explicit Impl(Window& window)
+        : owner(window),
+          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); })),
+          top(widget),
+          client(new QWidget(widget)) {
+        widget->setCentralWidget(client.Widget());
+    }
+
+    // Changes made by the program report their resize themselves, once the change is complete.
+    template <class Change>
+    void Apply(Change change) {
+        const bool wasApplying = applying;
+        applying = true;
+        try {
+            change();
+        } catch (...) {
+            applying = wasApplying;
+            throw;
+        }
+        applying = wasApplying;
+        ReportResize(false);
+    }
+
+    // A resize or state change that came from the window system (the user, a window manager).
+    void OnPlatformChange() {
+        if (applying) {
+            return;
+        }
+        const std::int16_t platformState = StateOf(widget->windowState());
+        if (platformState != state) {
+            if (state == Normal) {
+                normalGeometry = widget->normalGeometry();
+            }
+            state = platformState;
+        }
+        ReportResize(false);
+    }
+
+    void ReportResize(bool always) {
+        if (!always && widget->size() == reportedSize && state == reportedState) {
+            return;
+        }
+        reportedSize = widget->size();
+        reportedState = state;
+        if (owner.OnResize) {
+            owner.OnResize();
+        }
+    }
+
+    int MenuBarHeight() const {
+        const QWidget* bar = widget->menuWidget();
+        return bar != nullptr && !bar->actions().isEmpty() ? bar->sizeHint().height() : 0;
+    }
+
+    QMargins FrameMargins() const {
+        const QRect frame = widget->frameGeometry();
+        const QRect inner = widget->geometry();
+        return {inner.left() - frame.left(), inner.top() - frame.top(),
+                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+    }
+
+    // Sets the size of the area inside the frame; away from the normal state it is the size
+    // the window gets back when it is restored.
+    void SetInnerSize(QSize size) {
+        if (state != Normal) {
+            normalGeometry.setSize(size);
+            return;
+        }
+        Apply([&] {
+            if (border == Border::FixedDialog) {
+                widget->setFixedSize(size);
+            } else {
+                widget->resize(size);
+            }
+        });
+    }
+
+    void SetFramePosition(QPoint position) {
+        if (state != Normal) {
+            normalGeometry.moveTopLeft(position +
+                                       QPoint(FrameMargins().left(), FrameMargins().top()));
+            return;
+        }
+        widget->move(position);
+    }
+
+    void ApplyState(std::int16_t newState) {
+        Apply([&] {
+            if (state == Normal) {
+                normalGeometry = widget->geometry();
+            }
+            state = newState;
+            switch (newState) {
+                case Maximized: {
+                    widget->setWindowState(Qt::WindowMaximized);
+                    // Without a window manager nothing would make the window larger, and with
+                    // one it happens later: take the screen's free area at once.
+                    const QScreen* screen = widget->screen() != nullptr
+                                                ? widget->screen()
+                                                : QGuiApplication::primaryScreen();
+                    widget->setGeometry(screen->availableGeometry() - FrameMargins());
+                    break;
+                }
+                case Minimized:
+                    widget->setWindowState(Qt::WindowMinimized);
+                    break;
+                default:
+                    widget->setWindowState(Qt::WindowNoState);
+                    if (normalGeometry.isValid()) {
+                        widget->setGeometry(normalGeometry);
+                    }
+                    break;
+            }
+        });
+    }
+
+    void PressDefault() {
+        // The button that has the focus takes Enter, as it takes the space bar.
+        if (auto* focused = qobject_cast<QPushButton*>(widget->focusWidget());
+            focused != nullptr && focused->isEnabled() && focused->isVisible()) {
+            focused->click();
+            return;
+        }
+        Press(defaultButton.data());
+    }
+
+    static void Press(QPushButton* button) {
+        if (button != nullptr && button->isEnabled() && button->isVisible()) {
+            button->click();
+        }
+    }
+
+    Window& owner;
+    WindowWidget* widget;
+    Peer top;
+    Peer client;
+    Border border = Border::Sizable;
+    bool loaded = false;
+    bool unloading = false;
+    bool applying = false;
+    std::int16_t state = Normal;
+    QRect normalGeometry;
+    QSize reportedSize;
+    std::int16_t reportedState = -1;
+    QPointer<QPushButton> defaultButton;
+    QPointer<QPushButton> cancelButton;
+    QEventLoop* modalLoop = nullptr;
+};
+
+QWidget* WindowAccess::Top(Window& window) {
+    return window.impl_->widget;
+}
+
+QWidget* WindowAccess::Client(Window& window) {
+    return window.impl_->client.Widget();
+}
+
+Window::Window(std::string name) : impl_(std::make_unique<Impl>(*this)), name_(std::move(name)) {
+    impl_->widget->setObjectName(ToQt(name_));
+    impl_->widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    impl_->widget->setFont(FontFor(kWindowFontFamily, kWindowFontPoints, false));
+    const auto onEnter = [this] { RunHandler([this] { impl_->PressDefault(); }); };
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        new QShortcut(QKeySequence(key), impl_->widget, onEnter, Qt::WindowShortcut);
+    }
+    new QShortcut(
+        QKeySequence(Qt::Key_Escape), impl_->widget,
+        [this] { RunHandler([this] { Impl::Press(impl_->cancelButton.data()); }); },
+        Qt::WindowShortcut);
+}
+
+Window::~Window() {
+    if (impl_->modalLoop != nullptr) {
+        impl_->modalLoop->quit();
+    }
+}
+
+Peer& Window::ClientPeer() {
+    return impl_->client;
+}
+
+float Window::Left() const {
+    return PixelsToTwips(impl_->widget->frameGeometry().x());
+}
+
+float Window::Top() const {
+    return PixelsToTwips(impl_->widget->frameGeometry().y());
+}
+
+float Window::Width() const {
+    return PixelsToTwips(impl_->widget->frameGeometry().width());
+}
+
+float Window::Height() const {
+    return PixelsToTwips(impl_->widget->frameGeometry().height());
+}
+
+void Window::SetLeft(float left) {
+    impl_->SetFramePosition({CheckedPixels(left, true), impl_->widget->frameGeometry().y()});
+}
+
+void Window::SetTop(float top) {
+    impl_->SetFramePosition({impl_->widget->frameGeometry().x(), CheckedPixels(top, true)});
+}
+
+void Window::SetWidth(float width) {
+    const int outer = CheckedPixels(width, false);
+    const QMargins margins = impl_->FrameMargins();
+    const int inner = std::max(0, outer - margins.left() - margins.right());
+    impl_->SetInnerSize(
+        {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalGeometry.height()});
+}
+
+void Window::SetHeight(float height) {
+    const int outer = CheckedPixels(height, false);
+    const QMargins margins = impl_->FrameMargins();
+    const int inner = std::max(0, outer - margins.top() - margins.bottom());
+    impl_->SetInnerSize(
+        {impl_->state == Normal ? impl_->widget->width() : impl_->normalGeometry.width(), inner});
+}
+
+float Window::ScaleWidth() const {
+    return PixelsToTwips(impl_->widget->width());
+}
+
+float Window::ScaleHeight() const {
+    return PixelsToTwips(impl_->widget->height() - impl_->MenuBarHeight());
+}
+
+void Window::SetClientSize(float width, float height) {
+    impl_->SetInnerSize(
+        {CheckedPixels(width, false), CheckedPixels(height, false) + impl_->MenuBarHeight()});
+}
+
+std::int16_t Window::WindowState() const {
+    return impl_->state;
+}
+
+void Window::SetWindowState(std::int16_t state) {
+    if (state < Normal || state > Maximized) {
+        Raise(err::InvalidPropertyValue);
+    }
+    if (state != impl_->state) {
+        impl_->ApplyState(state);
+    }
+}
+
+std::string Window::Caption() const {
+    return FromQt(impl_->widget->windowTitle());
+}
+
+void Window::SetCaption(const std::string& caption) {
+    impl_->widget->setWindowTitle(ToQt(caption));
+}
+
+void Window::SetBorder(Border border) {
+    impl_->border = border;
+    QWidget* widget = impl_->widget;
+    if (border == Border::FixedDialog) {
+        widget->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::MSWindowsFixedSizeDialogHint);
+        widget->setFixedSize(widget->size());
+    } else {
+        widget->setWindowFlags(Qt::Window);
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void Window::SetShowInTaskbar(bool shown) {
+    QWidget* widget = impl_->widget;
+    const Qt::WindowFlags type = shown ? Qt::Window : Qt::Dialog;
+    widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | type);
+}
+
+void Window::Show() {
+    if (!impl_->loaded) {
+        impl_->loaded = true;
+        if (OnLoad) {
+            OnLoad();
+        }
+        impl_->widget->show();
+        impl_->ReportResize(true);
+    } else if (!impl_->widget->isVisible()) {
+        impl_->widget->show();
+    } else {
+        return;
+    }
+    impl_->widget->raise();
+    impl_->widget->activateWindow();
+    if (OnActivate) {
+        OnActivate();
+    }
+}
+
+void Window::ShowModal(Window& owner) {
+    QWidget* widget = impl_->widget;
+    if (widget->isVisible()) {
+        Raise(err::InvalidPropertyValue);
+    }
+    const Qt::WindowFlags flags = widget->windowFlags();
+    widget->setParent(WindowAccess::Top(owner), flags);
+    widget->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    impl_->modalLoop = &loop;
+    try {
+        Show();
+        if (widget->isVisible()) {
+            loop.exec(QEventLoop::DialogExec);
+        }
+    } catch (...) {
+        impl_->modalLoop = nullptr;
+        widget->setWindowModality(Qt::NonModal);
+        throw;
+    }
+    impl_->modalLoop = nullptr;
+    widget->setWindowModality(Qt::NonModal);
+}
+
+void Window::Hide() {
+    impl_->widget->hide();
+    if (impl_->modalLoop != nullptr) {
+        impl_->modalLoop->quit();
+    }
+}
+
+void Window::Unload() {
+    if (impl_->unloading) {
+        return;
+    }
+    impl_->unloading = true;
+    std::int16_t cancel = 0;
+    try {
+        if (OnUnload) {
+            OnUnload(cancel);
+        }
+    } catch (...) {
+        impl_->unloading = false;
+        throw;
+    }
+    impl_->unloading = false;
+    if (cancel == 0) {
+        impl_->loaded = false;
+        Hide();
+    }
+}
+
+bool Window::Visible() const {
+    return impl_->widget->isVisible();
+}
+
+bool Window::Loaded() const {
+    return impl_->loaded;
+}
+
+void Window::SetDefaultButton(Button& button) {
+    auto* widget = button.ThePeer().As<QPushButton>();
+    widget->setDefault(true);
+    impl_->defaultButton = widget;
+}
+
+void Window::SetCancelButton(Button& button) {
+    impl_->cancelButton = button.ThePeer().As<QPushButton>();
+}
+
+void Window::SetTabOrder(const std::vector<Control*>& order) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1]->ThePeer().Widget(), order[i]->ThePeer().Widget());
+    }
+}
+
+}  // namespace platform
