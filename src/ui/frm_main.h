@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/views.h"
+#include "platform/window.h"
+
+// The program's working window: drive, folder and files on top, the two options below, and
+// the Start, Exit and About commands.
+class frmMain {
+public:
+    frmMain();
+
+    // Declared first: every control below sits on it.
+    platform::Window Form{"frmMain"};
+
+    platform::DriveList Drive1{Form, "Drive1"};
+    platform::FolderTree Dir1{Form, "Dir1"};
+    platform::FileList File1{Form, "File1"};
+    platform::Frame Frame2{Form, "Frame2"};
+    platform::CheckBox chkSkip{Frame2, "chkSkip"};
+    platform::TextField txtStart{Frame2, "txtStart"};
+    platform::CheckBox chkCrop{Frame2, "chkCrop"};
+    platform::TextField txtLength{Frame2, "txtLength"};
+    platform::Label Label4{Frame2, "Label4"};
+    platform::Button cmdStart{Form, "cmdStart"};
+    platform::Button cmdExit{Form, "cmdExit"};
+    platform::Button cmdAbout{Form, "cmdAbout"};
+    platform::MenuItem mnuFile{Form, "mnuFile"};
+    platform::MenuItem mnuStart{mnuFile, "mnuStart"};
+    platform::MenuItem mnuExit{mnuFile, "mnuExit"};
+    platform::MenuItem mnuHelp{Form, "mnuHelp"};
+    platform::MenuItem mnuAbout{mnuHelp, "mnuAbout"};
+
+    // Shows the current folder in all three views and reads them again.
+    void RefreshFiles();
+
+    void Drive1_Change();
+    void Dir1_Change();
+    void chkSkip_Click();
+    void chkCrop_Click();
+    void cmdStart_Click();
+    void mnuStart_Click();
+    void cmdExit_Click();
+    void mnuExit_Click();
+    void cmdAbout_Click();
+    void mnuAbout_Click();
+
+private:
+    void CreateControls();
+    void CreateMenu();
+    void ConnectEvents();
+    void ToggleOption(const platform::CheckBox& option, platform::TextField& field);
+};
