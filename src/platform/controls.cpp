@@ -120,6 +120,10 @@ float PixelsToTwips(int pixels) {
     return static_cast<float>(pixels * 1440.0 / LogicalDpi());
 }
 
+float TwipsMemory::Read(int pixels) const {
+    return pixels == pixels_ ? twips_ : PixelsToTwips(pixels);
+}
+
 int CheckedPixels(float twips, bool mayBeNegative) {
     constexpr float kLimit = 1.0e7f;  // some 7,000 inches: more than any screen
     if (!std::isfinite(twips) || twips > kLimit || twips < (mayBeNegative ? -kLimit : 0.0f)) {
@@ -134,40 +138,45 @@ Control::Control(std::unique_ptr<Peer> peer, std::string name)
 Control::~Control() = default;
 
 float Control::Left() const {
-    return PixelsToTwips(peer_->Widget()->x());
+    return peer_->left.Read(peer_->Widget()->x());
 }
 
 float Control::Top() const {
-    return PixelsToTwips(peer_->Widget()->y());
+    return peer_->top.Read(peer_->Widget()->y());
 }
 
 float Control::Width() const {
-    return PixelsToTwips(peer_->Widget()->width());
+    return peer_->width.Read(peer_->Widget()->width());
 }
 
 float Control::Height() const {
-    return PixelsToTwips(peer_->Widget()->height());
+    return peer_->height.Read(peer_->Widget()->height());
 }
 
 void Control::SetLeft(float left) {
-    peer_->Widget()->move(CheckedPixels(left, true), peer_->Widget()->y());
+    Move(left, Top(), Width(), Height());
 }
 
 void Control::SetTop(float top) {
-    peer_->Widget()->move(peer_->Widget()->x(), CheckedPixels(top, true));
+    Move(Left(), top, Width(), Height());
 }
 
 void Control::SetWidth(float width) {
-    peer_->Widget()->resize(CheckedPixels(width, false), peer_->Widget()->height());
+    Move(Left(), Top(), width, Height());
 }
 
 void Control::SetHeight(float height) {
-    peer_->Widget()->resize(peer_->Widget()->width(), CheckedPixels(height, false));
+    Move(Left(), Top(), Width(), height);
 }
 
 void Control::Move(float left, float top, float width, float height) {
-    peer_->Widget()->setGeometry(CheckedPixels(left, true), CheckedPixels(top, true),
-                                 CheckedPixels(width, false), CheckedPixels(height, false));
+    const QRect place(CheckedPixels(left, true), CheckedPixels(top, true),
+                      CheckedPixels(width, false), CheckedPixels(height, false));
+    peer_->Widget()->setGeometry(place);
+    peer_->left.Set(left, place.x());
+    peer_->top.Set(top, place.y());
+    peer_->width.Set(width, place.width());
+    peer_->height.Set(height, place.height());
 }
 
 bool Control::Enabled() const {
@@ -219,6 +228,12 @@ std::string Label::Caption() const {
 
 void Label::SetCaption(const std::string& caption) {
     ThePeer().As<QLabel>()->setText(ToQt(caption));
+}
+
+void Label::SetWordWrap(bool wrap) {
+    auto* label = ThePeer().As<QLabel>();
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 Button::Button(Container& parent, std::string name)

@@ -86,6 +86,8 @@ public:
     Label(Container& parent, std::string name);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
+    // A wrapping label breaks its caption into lines at word boundaries to fit its width.
+    void SetWordWrap(bool wrap);
 };
 
 // A command button; an ampersand in the caption marks its access key.

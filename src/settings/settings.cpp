@@ -1,0 +1,152 @@
+#include "settings/settings.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "prompt/prompt.h"
+#include "settings/numbers.h"
+#include "ui/frm_about.h"
+#include "ui/frm_main.h"
+
+namespace Code {
+
+namespace {
+
+constexpr const char* kHeader = "pelbo 1.0 ini file";
+constexpr const char* kTrailer = "end of file";
+constexpr std::size_t kLineCount = 18;
+
+// Runs one step; a failure goes to ErrorPrompt, whose Retry runs the step again. Numbers in
+// `quiet` stop without a dialog. Returns whether the step was done.
+bool Step(const std::function<void()>& step, std::initializer_list<platform::ErrorNumber> quiet,
+          platform::ErrorNumber* failedWith = nullptr) {
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const platform::Error& error) {
+            if (failedWith != nullptr) {
+                *failedWith = error.Number();
+            }
+            for (const auto number : quiet) {
+                if (error.Number() == number) {
+                    return false;
+                }
+            }
+            if (ErrorPrompt(error.Number()) != PromptAnswer::Retry) {
+                return false;
+            }
+        }
+    }
+}
+
+void EnterProgramFolder() {
+    platform::ChangeFolder(platform::ProgramFolder());
+}
+
+}  // namespace
+
+void SaveSettings(frmMain& form) {
+    std::optional<platform::TextWriter> file;
+    std::string folder;
+    // Permission denied, at any step, stops quietly: a program folder the user may not write
+    // to simply keeps no settings.
+    const std::initializer_list<platform::ErrorNumber> quiet = {platform::err::PermissionDenied};
+    if (!Step([&] { folder = platform::CurrentFolder(); }, quiet) ||
+        !Step(EnterProgramFolder, quiet) ||
+        !Step([&] { file = platform::TextWriter::Create(SettingsFileName); }, quiet)) {
+        return;
+    }
+    const std::array<std::function<std::string()>, kLineCount> lines = {
+        [] { return std::string(kHeader); },
+        [&] { return FormatSingle(form.Form.Height()); },
+        [&] { return FormatSingle(form.Form.Width()); },
+        [&] { return FormatSingle(form.Form.Top()); },
+        [&] { return FormatSingle(form.Form.Left()); },
+        [&] { return form.txtStart.Text(); },
+        [&] { return form.txtStart.Tag(); },
+        [&] { return std::to_string(form.txtStart.BackColor()); },
+        [&] { return form.txtLength.Text(); },
+        [&] { return form.txtLength.Tag(); },
+        [&] { return std::to_string(form.txtLength.BackColor()); },
+        [&] { return std::to_string(form.chkSkip.Value()); },
+        [&] { return std::to_string(form.chkCrop.Value()); },
+        [] { return std::to_string(AboutTop); },
+        [] { return std::to_string(AboutLeft); },
+        [&] { return std::to_string(form.Form.WindowState()); },
+        [&] { return folder; },
+        [] { return std::string(kTrailer); },
+    };
+    for (const auto& line : lines) {
+        if (!Step([&] { file->WriteLine(line()); }, quiet)) {
+            return;
+        }
+    }
+    Step([&] { file->Close(); }, quiet);
+}
+
+void LoadSettings(frmMain& form) {
+    if (!Step(EnterProgramFolder, {})) {
+        return;
+    }
+    std::optional<platform::TextReader> file;
+    if (!Step([&] { file = platform::TextReader::Open(SettingsFileName); },
+              {platform::err::FileNotFound})) {
+        return;
+    }
+    // Lines not read stay empty, so a short file never has its trailer.
+    std::array<std::string, kLineCount> line;
+    for (auto& text : line) {
+        platform::ErrorNumber failure = 0;
+        if (!Step([&] { text = file->ReadLine(); }, {platform::err::PastEndOfFile}, &failure)) {
+            if (failure == platform::err::PastEndOfFile) {
+                break;
+            }
+            return;
+        }
+    }
+    if (!Step([&] { file->Close(); }, {})) {
+        return;
+    }
+    if (line[0] != kHeader || line[17] != kTrailer) {
+        RemoveFile(SettingsFileName);
+        return;
+    }
+    const std::array<std::function<void()>, 16> apply = {
+        [&] { form.Form.SetHeight(ParseSingle(line[1])); },
+        [&] { form.Form.SetWidth(ParseSingle(line[2])); },
+        [&] { form.Form.SetTop(ParseSingle(line[3])); },
+        [&] { form.Form.SetLeft(ParseSingle(line[4])); },
+        [&] { form.txtStart.SetText(line[5]); },
+        [&] { form.txtStart.SetTag(line[6]); },
+        [&] { form.txtStart.SetBackColor(ParseLong(line[7])); },
+        [&] { form.txtLength.SetText(line[8]); },
+        [&] { form.txtLength.SetTag(line[9]); },
+        [&] { form.txtLength.SetBackColor(ParseLong(line[10])); },
+        [&] { form.chkSkip.SetValue(ParseInteger(line[11])); },
+        [&] { form.chkCrop.SetValue(ParseInteger(line[12])); },
+        [&] { AboutTop = ParseInteger(line[13]); },
+        [&] { AboutLeft = ParseInteger(line[14]); },
+        [&] { form.Form.SetWindowState(ParseInteger(line[15])); },
+        [&] { ChangeToFolder(line[16]); },
+    };
+    for (const auto& step : apply) {
+        if (!Step(step, {})) {
+            return;
+        }
+    }
+}
+
+void ChangeToFolder(const std::string& folderPath) {
+    try {
+        platform::ChangeFolder(folderPath);
+    } catch (const platform::Error&) {
+        EnterProgramFolder();
+    }
+}
+
+}  // namespace Code
