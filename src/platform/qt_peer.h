@@ -12,6 +12,21 @@ namespace platform {
 
 class Window;
 
+// A length in twips as last set, kept while the pixels it was shown with stay the same, so
+// that a value reads back as it was set and not as the nearest pixel makes it.
+class TwipsMemory {
+public:
+    void Set(float twips, int pixels) {
+        twips_ = twips;
+        pixels_ = pixels;
+    }
+    float Read(int pixels) const;
+
+private:
+    float twips_ = 0;
+    int pixels_ = -1;
+};
+
 // The Qt widget behind a control. A widget that its parent already deleted is not deleted
 // again.
 class Peer {
@@ -26,6 +41,8 @@ public:
     T* As() const {
         return static_cast<T*>(widget_.data());
     }
+
+    TwipsMemory left, top, width, height;
 
 private:
     QPointer<QWidget> widget_;

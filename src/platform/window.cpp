@@ -240,27 +240,31 @@ Peer& Window::ClientPeer() {
 }
 
 float Window::Left() const {
-    return PixelsToTwips(impl_->widget->frameGeometry().x());
+    return impl_->top.left.Read(impl_->widget->frameGeometry().x());
 }
 
 float Window::Top() const {
-    return PixelsToTwips(impl_->widget->frameGeometry().y());
+    return impl_->top.top.Read(impl_->widget->frameGeometry().y());
 }
 
 float Window::Width() const {
-    return PixelsToTwips(impl_->widget->frameGeometry().width());
+    return impl_->top.width.Read(impl_->widget->frameGeometry().width());
 }
 
 float Window::Height() const {
-    return PixelsToTwips(impl_->widget->frameGeometry().height());
+    return impl_->top.height.Read(impl_->widget->frameGeometry().height());
 }
 
 void Window::SetLeft(float left) {
-    impl_->SetFramePosition({CheckedPixels(left, true), impl_->widget->frameGeometry().y()});
+    const int x = CheckedPixels(left, true);
+    impl_->SetFramePosition({x, impl_->widget->frameGeometry().y()});
+    impl_->top.left.Set(left, x);
 }
 
 void Window::SetTop(float top) {
-    impl_->SetFramePosition({impl_->widget->frameGeometry().x(), CheckedPixels(top, true)});
+    const int y = CheckedPixels(top, true);
+    impl_->SetFramePosition({impl_->widget->frameGeometry().x(), y});
+    impl_->top.top.Set(top, y);
 }
 
 void Window::SetWidth(float width) {
@@ -275,6 +279,7 @@ void Window::SetHeight(float height) {
     const int outer = CheckedPixels(height, false);
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.top() - margins.bottom());
+    impl_->top.height.Set(height, outer);
     impl_->SetInnerSize(
         {impl_->state == Normal ? impl_->widget->width() : impl_->normalGeometry.width(), inner});
 }
@@ -346,7 +351,9 @@ void Window::Show() {
     } else {
         return;
     }
-    impl_->widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        impl_->widget->raise();  // offscreen has no stacking, and says so
+    }
     impl_->widget->activateWindow();
     if (OnActivate) {
         OnActivate();
@@ -424,8 +431,18 @@ void Window::SetCancelButton(Button& button) {
 }
 
 void Window::SetTabOrder(const std::vector<Control*>& order) {
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        QWidget::setTabOrder(order[i - 1]->ThePeer().Widget(), order[i]->ThePeer().Widget());
+    // Frames and labels take no focus; left in the chain, a frame would pull its children
+    // along with it.
+    QWidget* previous = nullptr;
+    for (const Control* control : order) {
+        QWidget* widget = control->ThePeer().Widget();
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, widget);
+        }
+        previous = widget;
     }
 }
 
