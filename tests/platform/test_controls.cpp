@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/window.h"
+#include "test_window_support.h"
+
+namespace {
+
+using testing_support::Find;
+
+platform::ErrorNumber ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+class Controls : public ::testing::Test {
+protected:
+    Controls() {
+        window.SetClientSize(6000, 3000);
+        box.Move(120, 120, 2000, 255);
+        field.Move(120, 600, 1500, 285);
+        box.OnClick = [this] { clickValues.push_back(box.Value()); };
+        window.Show();
+        QApplication::setActiveWindow(Find(window, "frmTest"));
+    }
+    ~Controls() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    platform::Window window{"frmTest"};
+    platform::CheckBox box{window, "chkTest"};
+    platform::TextField field{window, "txtTest"};
+    std::vector<int> clickValues;
+};
+
+TEST_F(Controls, SettingACheckBoxToAnotherValueRunsItsClickOnce) {
+    box.SetValue(1);
+    box.SetValue(1);
+    box.SetValue(2);
+    box.SetValue(0);
+    box.SetValue(0);
+    EXPECT_EQ(clickValues, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(ErrorOf([&] { box.SetValue(3); }), platform::err::InvalidPropertyValue);
+    EXPECT_EQ(box.Value(), 0);
+}
+
+TEST_F(Controls, AUserClickSwitchesBetweenClearAndCheckedAndGreyGoesToChecked) {
+    box.SetCaption("Skip bytes before number");
+    auto* widget = Find<QCheckBox>(window, "chkTest");
+    const QPoint onTheBox(6, widget->height() / 2);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, onTheBox);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, onTheBox);
+    box.SetValue(2);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, onTheBox);
+    EXPECT_EQ(clickValues, (std::vector<int>{1, 0, 2, 1}));
+}
+
+TEST_F(Controls, TypingStopsAtTheLengthLimitButTheProgramMaySetAnyText) {
+    field.SetMaxLength(9);
+    auto* widget = Find<QLineEdit>(window, "txtTest");
+    widget->setFocus();
+    QTest::keyClicks(widget, "12345678901234");
+    EXPECT_EQ(field.Text(), "123456789");
+    field.SetText("a text longer than nine");
+    EXPECT_EQ(field.Text(), "a text longer than nine");
+    EXPECT_EQ(ErrorOf([&] { field.SetMaxLength(-1); }), platform::err::InvalidPropertyValue);
+}
+
+TEST_F(Controls, ALockedFieldTakesNoTyping) {
+    field.SetText("0");
+    field.SetLocked(true);
+    auto* widget = Find<QLineEdit>(window, "txtTest");
+    widget->setFocus();
+    QTest::keyClicks(widget, "512");
+    EXPECT_EQ(field.Text(), "0");
+    field.SetLocked(false);
+    widget->selectAll();
+    QTest::keyClicks(widget, "512");
+    EXPECT_EQ(field.Text(), "512");
+    EXPECT_FALSE(field.Locked());
+}
+
+TEST_F(Controls, BackgroundColourCodesAreKeptAndShown) {
+    auto* widget = Find<QLineEdit>(window, "txtTest");
+    field.SetBackColor(platform::colour::ButtonFace);
+    EXPECT_EQ(field.BackColor(), static_cast<std::int32_t>(0x8000000Fu));
+    EXPECT_EQ(widget->palette().color(QPalette::Base),
+              QApplication::palette().color(QPalette::Button));
+    field.SetBackColor(platform::colour::WindowBackground);
+    EXPECT_EQ(field.BackColor(), -2147483643);
+    EXPECT_EQ(widget->palette().color(QPalette::Base),
+              QApplication::palette().color(QPalette::Base));
+    field.SetBackColor(0x0000FF);  // red, as 0x00BBGGRR
+    EXPECT_EQ(widget->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+    EXPECT_EQ(ErrorOf([&] { field.SetBackColor(static_cast<std::int32_t>(0x800000FFu)); }),
+              platform::err::InvalidPropertyValue);
+    EXPECT_EQ(ErrorOf([&] { field.SetBackColor(0x01000000); }),
+              platform::err::InvalidPropertyValue);
+    EXPECT_EQ(field.BackColor(), 0x0000FF);
+}
+
+TEST_F(Controls, TheTagIsAFreeStringKeptWithTheField) {
+    field.SetTag("1024");
+    field.SetText("0");
+    EXPECT_EQ(field.Tag(), "1024");
+    EXPECT_EQ(field.Text(), "0");
+}
+
+TEST(Buttons, AClickRunsTheHandlerOnlyWhileEnabled) {
+    platform::Window window("frmTest");
+    platform::Button button(window, "cmdTest");
+    button.SetCaption("&Start");
+    int clicks = 0;
+    button.OnClick = [&] { ++clicks; };
+    window.Show();
+    auto* widget = Find<QPushButton>(window, "cmdTest");
+    QTest::mouseClick(widget, Qt::LeftButton);
+    button.SetEnabled(false);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button.Caption(), "&Start");
+}
+
+TEST(Menus, ItemsHaveCaptionsEnabledFlagsAndClicks) {
+    platform::Window window("frmTest");
+    platform::MenuItem file(window, "mnuFile");
+    platform::MenuItem start(file, "mnuStart");
+    file.SetCaption("&File");
+    start.SetCaption("&Start");
+    int clicks = 0;
+    start.OnClick = [&] { ++clicks; };
+    auto* action = Find<QObject>(window, "mnuStart");
+    ASSERT_NE(qobject_cast<QAction*>(action), nullptr);
+    qobject_cast<QAction*>(action)->trigger();
+    start.SetEnabled(false);
+    qobject_cast<QAction*>(action)->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(start.Enabled());
+    EXPECT_EQ(start.Caption(), "&Start");
+    EXPECT_EQ(file.Caption(), "&File");
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/views.h"
+#include "platform/window.h"
+#include "support/temp_folder.h"
+#include "test_window_support.h"
+
+namespace {
+
+using testing_support::Find;
+using testing_support::WriteBytes;
+using Names = std::vector<std::string>;
+
+platform::ErrorNumber ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+Names Entries(const platform::FileList& list) {
+    Names names;
+    for (std::int32_t i = 0; i < list.ListCount(); ++i) {
+        names.push_back(list.List(i));
+    }
+    return names;
+}
+
+// Every kind of entry a folder may hold; only the regular files and the links to them are
+// files to the file list, only the folders and links to them subfolders to the tree.
+class FolderKinds : public ::testing::Test {
+protected:
+    FolderKinds() {
+        for (const char* name : {"beta.txt", "Alpha.bin", "alpha.txt", "gamma", ".hidden"}) {
+            WriteBytes(name, "x");
+        }
+        std::filesystem::create_directory("Zeta");
+        std::filesystem::create_directory("aDir");
+        std::filesystem::create_directory(".dotdir");
+        std::filesystem::create_symlink("beta.txt", "link-to-beta");
+        std::filesystem::create_symlink("missing", "dangling");
+        std::filesystem::create_directory_symlink("Zeta", "link-to-zeta");
+        ::mkfifo("pipe", 0600);
+    }
+    ~FolderKinds() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    testing_support::TempFolder folder;
+};
+
+TEST_F(FolderKinds, FilesAreRegularFilesAndLinksToThemSortedWithoutRegardToCase) {
+    EXPECT_EQ(platform::ListFiles("."),
+              (Names{"Alpha.bin", "alpha.txt", "beta.txt", "gamma", "link-to-beta"}));
+}
+
+TEST_F(FolderKinds, SubfoldersAreFoldersAndLinksToThem) {
+    EXPECT_EQ(platform::ListSubfolders(folder.Path()), (Names{"aDir", "link-to-zeta", "Zeta"}));
+}
+
+TEST_F(FolderKinds, TheFileListShowsTheFilesAtOnce) {
+    platform::Window window("frmTest");
+    platform::FileList list(window, "File1");
+    EXPECT_EQ(list.Path(), folder.Path());
+    EXPECT_EQ(Entries(list), platform::ListFiles("."));
+    EXPECT_EQ(Find<QListWidget>(window, "File1")->count(), 5);
+}
+
+TEST_F(FolderKinds, TheFolderTreeShowsTheChainFromTheRootAndTheSubfolders) {
+    platform::Window window("frmTest");
+    platform::FolderTree tree(window, "Dir1");
+    auto* widget = Find<QTreeWidget>(window, "Dir1");
+    Names chain;
+    QTreeWidgetItem* item = widget->topLevelItem(0);
+    ASSERT_EQ(widget->topLevelItemCount(), 1);
+    chain.push_back(item->text(0).toStdString());
+    while (item != widget->currentItem()) {
+        ASSERT_GT(item->childCount(), 0);
+        item = item->child(0);
+        chain.push_back(item->text(0).toStdString());
+    }
+    Names expected = {"/"};
+    for (const auto& part : std::filesystem::path(folder.Path()).relative_path()) {
+        expected.push_back(part.string());
+    }
+    EXPECT_EQ(chain, expected);
+    Names children;
+    for (int i = 0; i < item->childCount(); ++i) {
+        children.push_back(item->child(i)->text(0).toStdString());
+    }
+    EXPECT_EQ(children, (Names{"aDir", "link-to-zeta", "Zeta"}));
+}
+
+TEST(FolderTree, ActivatingASubfolderChangesThePathAndRunsTheChangeOnce) {
+    testing_support::TempFolder folder;
+    std::filesystem::create_directory("inner");
+    platform::Window window("frmTest");
+    platform::FolderTree tree(window, "Dir1");
+    Names changes;
+    tree.OnChange = [&] { changes.push_back(tree.Path()); };
+    window.Show();
+    QApplication::setActiveWindow(Find(window, "frmTest"));
+
+    auto* widget = Find<QTreeWidget>(window, "Dir1");
+    const auto found = widget->findItems("inner", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    widget->setFocus();
+    widget->setCurrentItem(found[0]);
+    QTest::keyClick(widget, Qt::Key_Return);
+
+    const std::string inner = folder.Path() + "/inner";
+    EXPECT_EQ(changes, Names{inner});
+    EXPECT_EQ(widget->currentItem()->text(0), "inner");
+    EXPECT_EQ(widget->currentItem()->childCount(), 0);
+    tree.SetPath(inner);
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_EQ(platform::TakeHandlerFailure(), nullptr);
+}
+
+TEST(FolderTree, APathThatIsNoFolderIsNotFound) {
+    testing_support::TempFolder folder;
+    WriteBytes("file", "x");
+    platform::Window window("frmTest");
+    platform::FolderTree tree(window, "Dir1");
+    bool changed = false;
+    tree.OnChange = [&] { changed = true; };
+    EXPECT_EQ(ErrorOf([&] { tree.SetPath(folder.Path() + "/missing"); }),
+              platform::err::PathNotFound);
+    EXPECT_EQ(ErrorOf([&] { tree.SetPath(folder.Path() + "/file"); }), platform::err::PathNotFound);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(tree.Path(), folder.Path());
+}
+
+class FileListSelection : public ::testing::Test {
+protected:
+    FileListSelection() {
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            WriteBytes(name, "x");
+        }
+        list.Refresh();
+        list.Move(0, 0, 3000, 3000);
+        window.Show();
+        QApplication::setActiveWindow(Find(window, "frmTest"));
+    }
+
+    Names Selected() const {
+        Names names;
+        for (std::int32_t i = 0; i < list.ListCount(); ++i) {
+            if (list.Selected(i)) {
+                names.push_back(list.List(i));
+            }
+        }
+        return names;
+    }
+
+    void ClickEntry(int row, Qt::KeyboardModifiers modifiers) {
+        auto* widget = Find<QListWidget>(window, "File1");
+        const QRect place = widget->visualItemRect(widget->item(row));
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, modifiers, place.center());
+    }
+
+    testing_support::TempFolder folder;
+    platform::Window window{"frmTest"};
+    platform::FileList list{window, "File1"};
+};
+
+TEST_F(FileListSelection, ShiftSelectsRangesCtrlAddsSingleEntriesCtrlASelectsAll) {
+    ClickEntry(1, Qt::NoModifier);
+    ClickEntry(3, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (Names{"b", "c", "d"}));
+    ClickEntry(0, Qt::ControlModifier);
+    ClickEntry(2, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (Names{"a", "b", "d"}));
+    QTest::keyClick(Find(window, "File1"), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (Names{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(FileListSelection, RefreshReadsTheFolderAgainAndKeepsTheSelectionOfFilesStillThere) {
+    list.SetSelected(1, true);
+    list.SetSelected(3, true);
+    std::filesystem::remove("b");
+    WriteBytes("bb", "x");
+    list.Refresh();
+    EXPECT_EQ(Entries(list), (Names{"a", "bb", "c", "d", "e"}));
+    EXPECT_EQ(Selected(), Names{"d"});
+}
+
+TEST_F(FileListSelection, AnotherPathShowsItsFilesWithNothingSelected) {
+    list.SetSelected(0, true);
+    std::filesystem::create_directory("sub");
+    WriteBytes("sub/z", "x");
+    list.SetPath(folder.Path() + "/sub");
+    EXPECT_EQ(Entries(list), Names{"z"});
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(ErrorOf([&] { list.SetPath(folder.Path() + "/missing"); }),
+              platform::err::PathNotFound);
+    EXPECT_EQ(ErrorOf([&] { static_cast<void>(list.List(1)); }),
+              platform::err::InvalidPropertyValue);
+    EXPECT_EQ(ErrorOf([&] { static_cast<void>(list.Selected(-1)); }),
+              platform::err::InvalidPropertyValue);
+}
+
+// The list is not limited to what a 16-bit count could hold.
+TEST(FileList, AFolderOfFortyThousandFilesIsListedWhole) {
+    testing_support::TempFolder folder;
+    constexpr int kFiles = 40000;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d", i);
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    platform::Window window("frmTest");
+    platform::FileList list(window, "File1");
+    ASSERT_EQ(list.ListCount(), kFiles);
+    EXPECT_EQ(list.List(kFiles - 1), "f39999");
+    list.SetSelected(kFiles - 1, true);
+    EXPECT_TRUE(list.Selected(kFiles - 1));
+    EXPECT_FALSE(list.Selected(32767));
+}
+
+// Volumes named by the test: a drive's root is a plain folder here.
+class Drives : public ::testing::Test {
+protected:
+    Drives() {
+        std::filesystem::create_directories("media/stick/photos");
+        std::filesystem::create_directories("other");
+        stick = folder.Path() + "/media/stick";
+        platform::OverrideDrives({stick});
+    }
+    ~Drives() override {
+        platform::OverrideDrives({});
+        platform::faults::Clear();
+    }
+
+    testing_support::TempFolder folder;
+    std::string stick;
+};
+
+TEST_F(Drives, TheRootIsAlwaysADriveAndAPathBelongsToTheVolumeThatHoldsIt) {
+    EXPECT_EQ(platform::Drives(), (Names{"/", stick}));
+    EXPECT_EQ(platform::DriveOf(stick + "/photos"), stick);
+    EXPECT_EQ(platform::DriveOf(stick), stick);
+    EXPECT_EQ(platform::DriveOf(stick + "-other"), "/");
+    EXPECT_EQ(platform::DriveOf(folder.Path() + "/other"), "/");
+}
+
+TEST_F(Drives, ChangingDriveEntersItsRootUnlessTheCurrentFolderLiesOnIt) {
+    platform::ChangeDrive(stick);
+    EXPECT_EQ(platform::CurrentFolder(), stick);
+    platform::ChangeFolder(stick + "/photos");
+    platform::ChangeDrive(stick);
+    EXPECT_EQ(platform::CurrentFolder(), stick + "/photos");
+    platform::ChangeDrive("/");
+    EXPECT_EQ(platform::CurrentFolder(), "/");
+}
+
+TEST_F(Drives, AVolumeThatIsGoneIsNotReady) {
+    std::filesystem::remove_all(stick);
+    EXPECT_EQ(ErrorOf([&] { platform::ChangeDrive(stick); }), platform::err::DiskNotReady);
+    EXPECT_EQ(ErrorOf([&] { platform::ChangeDrive("/nowhere"); }), platform::err::DiskNotReady);
+    EXPECT_EQ(platform::CurrentFolder(), folder.Path());
+}
+
+TEST_F(Drives, TheDriveListRunsItsChangeOnlyForAnotherVolume) {
+    platform::Window window("frmTest");
+    platform::DriveList drives(window, "Drive1");
+    Names changes;
+    drives.OnChange = [&] { changes.push_back(drives.Drive()); };
+    EXPECT_EQ(drives.Drive(), "/");
+    drives.SetDrive(folder.Path() + "/other");
+    drives.SetDrive(stick + "/photos");
+    drives.SetDrive(stick);
+    drives.SetDrive("/");
+    EXPECT_EQ(changes, (Names{stick, "/"}));
+    EXPECT_EQ(Find<QComboBox>(window, "Drive1")->count(), 2);
+}
+
+TEST_F(Drives, PickingAVolumeInTheListChangesTheDrive) {
+    platform::Window window("frmTest");
+    platform::DriveList drives(window, "Drive1");
+    Names changes;
+    drives.OnChange = [&] { changes.push_back(drives.Drive()); };
+    window.Show();
+    QApplication::setActiveWindow(Find(window, "frmTest"));
+    auto* box = Find<QComboBox>(window, "Drive1");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(changes, Names{stick});
+    EXPECT_EQ(box->currentText().toStdString(), stick);
+    EXPECT_EQ(platform::TakeHandlerFailure(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/views.h"
+#include "platform/window.h"
+#include "support/temp_folder.h"
+#include "test_window_support.h"
+
+namespace {
+
+using platform::Window;
+using testing_support::Find;
+
+platform::ErrorNumber ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const platform::Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+// A window that writes down its events, with what it saw at the time.
+class WindowEvents : public ::testing::Test {
+protected:
+    WindowEvents() {
+        window.SetClientSize(6000, 4500);
+        window.OnLoad = [this] { events.push_back("load"); };
+        window.OnResize = [this] {
+            events.push_back("resize " + std::to_string(std::lround(window.Height())) + " " +
+                             std::to_string(window.WindowState()));
+        };
+        window.OnActivate = [this] { events.push_back("activate"); };
+        window.OnUnload = [this](std::int16_t& cancel) {
+            events.push_back("unload");
+            cancel = keepOnUnload ? 1 : 0;
+        };
+    }
+    ~WindowEvents() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    std::string HeightEvent() const {
+        return "resize " + std::to_string(std::lround(window.Height())) + " " +
+               std::to_string(window.WindowState());
+    }
+
+    Window window{"frmTest"};
+    std::vector<std::string> events;
+    bool keepOnUnload = false;
+};
+
+TEST_F(WindowEvents, FirstShowRunsLoadThenResizeThenActivateAndLaterShowsOnlyActivate) {
+    window.Show();
+    const std::string shownResize = HeightEvent();
+    window.Hide();
+    window.Show();
+    EXPECT_EQ(events, (std::vector<std::string>{"load", shownResize, "activate", "activate"}));
+}
+
+TEST_F(WindowEvents, SizeAndStateChangesRunResizeBeforeTheSettingReturns) {
+    window.Show();
+    events.clear();
+
+    window.SetHeight(window.Height() + 600);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.back(), HeightEvent());
+
+    window.SetWidth(window.Width() + 600);
+    EXPECT_EQ(events.size(), 2u);
+
+    window.SetWindowState(Window::Maximized);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events.back(), HeightEvent());
+    EXPECT_EQ(window.WindowState(), Window::Maximized);
+
+    window.SetWindowState(Window::Minimized);
+    EXPECT_EQ(events.size(), 4u);
+    window.SetWindowState(Window::Normal);
+    EXPECT_EQ(events.size(), 5u);
+    EXPECT_EQ(events.back(), HeightEvent());
+}
+
+TEST_F(WindowEvents, TheSameSizeOrStateAndMovesRunNoResize) {
+    window.Show();
+    events.clear();
+    window.SetHeight(window.Height());
+    window.SetWidth(window.Width());
+    window.SetWindowState(Window::Normal);
+    window.SetLeft(1500);
+    window.SetTop(900);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FLOAT_EQ(window.Left(), 1500);
+    EXPECT_FLOAT_EQ(window.Top(), 900);
+}
+
+// A resize handler that keeps a minimum height sets the height from within itself; the inner
+// run sees the corrected height and the outer one finishes with it.
+TEST_F(WindowEvents, AResizeHandlerMaySetTheHeightItself) {
+    window.Show();
+    events.clear();
+    const float minimum = 4100;
+    window.OnResize = [&] {
+        events.push_back(HeightEvent());
+        if (window.Height() < minimum) {
+            window.SetHeight(minimum);
+        }
+    };
+    window.SetHeight(1500);
+    EXPECT_FLOAT_EQ(window.Height(), minimum);
+    EXPECT_EQ(events, (std::vector<std::string>{"resize 1500 0", "resize 4100 0"}));
+}
+
+TEST_F(WindowEvents, MaximizedFillsTheScreenAndNormalBringsBackTheSize) {
+    window.Show();
+    const float height = window.Height();
+    const float width = window.Width();
+    window.SetWindowState(Window::Maximized);
+    EXPECT_GT(window.Height(), height);
+    EXPECT_GT(window.Width(), width);
+    window.SetWindowState(Window::Normal);
+    EXPECT_FLOAT_EQ(window.Height(), height);
+    EXPECT_FLOAT_EQ(window.Width(), width);
+}
+
+TEST_F(WindowEvents, UnloadRunsTheUnloadEventAndMayBeCancelled) {
+    window.Show();
+    keepOnUnload = true;
+    window.Unload();
+    EXPECT_TRUE(window.Visible());
+    keepOnUnload = false;
+    window.Unload();
+    EXPECT_FALSE(window.Visible());
+    window.Show();  // loads again
+    EXPECT_EQ(std::count(events.begin(), events.end(), "load"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "unload"), 2);
+}
+
+TEST_F(WindowEvents, ClosingByTheFrameIsAnUnload) {
+    window.Show();
+    Find(window, "frmTest")->close();
+    EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(events.back(), "unload");
+}
+
+TEST_F(WindowEvents, AnUnloadAskedForDuringTheUnloadDoesNotRunItAgain) {
+    window.Show();
+    window.OnUnload = [&](std::int16_t&) {
+        events.push_back("unload");
+        window.Unload();
+    };
+    window.Unload();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "unload"), 1);
+}
+
+TEST_F(WindowEvents, RefusedValuesAreInvalidPropertyValues) {
+    constexpr auto kInvalid = platform::err::InvalidPropertyValue;
+    EXPECT_EQ(ErrorOf([&] { window.SetWindowState(3); }), kInvalid);
+    EXPECT_EQ(ErrorOf([&] { window.SetWindowState(-1); }), kInvalid);
+    EXPECT_EQ(ErrorOf([&] { window.SetHeight(-15); }), kInvalid);
+    EXPECT_EQ(ErrorOf([&] { window.SetWidth(NAN); }), kInvalid);
+    EXPECT_EQ(ErrorOf([&] { window.SetLeft(INFINITY); }), kInvalid);
+    EXPECT_TRUE(events.empty());
+}
+
+// At the usual 96 dots per inch a pixel is 15 twips, so design sizes come back exactly.
+TEST(WindowGeometry, ClientSizeAndControlPlacesComeBackInTwips) {
+    Window window("frmTest");
+    platform::Button button(window, "cmdTest");
+    window.SetClientSize(6150, 4410);
+    button.Move(120, 3960, 1095, 375);
+    window.Show();
+    EXPECT_FLOAT_EQ(window.ScaleWidth(), 6150);
+    EXPECT_FLOAT_EQ(window.ScaleHeight(), 4410);
+    EXPECT_FLOAT_EQ(button.Left(), 120);
+    EXPECT_FLOAT_EQ(button.Top(), 3960);
+    EXPECT_FLOAT_EQ(button.Width(), 1095);
+    EXPECT_FLOAT_EQ(button.Height(), 375);
+    EXPECT_GE(window.Height(), window.ScaleHeight());
+
+    // A value between pixels shows at the nearest one and reads back as it was set, until
+    // the control is sized anew.
+    auto* widget = Find(window, "cmdTest");
+    button.SetWidth(1100);
+    EXPECT_EQ(widget->width(), 73);
+    EXPECT_FLOAT_EQ(button.Width(), 1100);
+    widget->resize(80, widget->height());
+    EXPECT_FLOAT_EQ(button.Width(), 1200);
+}
+
+// Enter and Escape act wherever the focus is in the window.
+class WindowKeys : public ::testing::Test {
+protected:
+    WindowKeys() {
+        window.SetClientSize(6000, 4500);
+        list.Move(0, 0, 3000, 2000);
+        field.Move(0, 2100, 1500, 300);
+        start.Move(0, 3000, 1000, 400);
+        exit.Move(1200, 3000, 1000, 400);
+        start.OnClick = [this] { pressed.push_back("start"); };
+        exit.OnClick = [this] { pressed.push_back("exit"); };
+        window.SetDefaultButton(start);
+        window.SetCancelButton(exit);
+        window.Show();
+        QApplication::setActiveWindow(Find(window, "frmTest"));
+    }
+    ~WindowKeys() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    void KeyIn(const char* widget, Qt::Key key) {
+        QWidget* target = Find(window, widget);
+        target->setFocus();
+        QTest::keyClick(target, key);
+    }
+
+    testing_support::TempFolder folder;
+    Window window{"frmTest"};
+    platform::FileList list{window, "lstFiles"};
+    platform::TextField field{window, "txtField"};
+    platform::Button start{window, "cmdStart"};
+    platform::Button exit{window, "cmdExit"};
+    std::vector<std::string> pressed;
+};
+
+TEST_F(WindowKeys, EnterPressesTheDefaultButtonFromTheListAndTheField) {
+    KeyIn("lstFiles", Qt::Key_Return);
+    KeyIn("txtField", Qt::Key_Enter);
+    KeyIn("txtField", Qt::Key_Return);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"start", "start", "start"}));
+}
+
+TEST_F(WindowKeys, EnterDoesNothingWhileTheDefaultButtonIsDisabled) {
+    start.SetEnabled(false);
+    KeyIn("txtField", Qt::Key_Return);
+    KeyIn("lstFiles", Qt::Key_Return);
+    EXPECT_TRUE(pressed.empty());
+}
+
+TEST_F(WindowKeys, EnterOnAnotherButtonPressesThatButton) {
+    KeyIn("cmdExit", Qt::Key_Return);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"exit"}));
+}
+
+TEST_F(WindowKeys, EscapePressesTheCancelButtonUnlessItIsDisabled) {
+    KeyIn("txtField", Qt::Key_Escape);
+    KeyIn("lstFiles", Qt::Key_Escape);
+    exit.SetEnabled(false);
+    KeyIn("txtField", Qt::Key_Escape);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"exit", "exit"}));
+}
+
+TEST(WindowHandlers, AFailureInAHandlerRunByTheWindowSystemIsKeptNotThrownThroughIt) {
+    Window window("frmTest");
+    platform::Button button(window, "cmdTest");
+    button.OnClick = [] { platform::Raise(platform::err::DiskNotReady); };
+    window.Show();
+    QTest::mouseClick(Find(window, "cmdTest"), Qt::LeftButton);
+    const auto failure = platform::TakeHandlerFailure();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(ErrorOf([&] { std::rethrow_exception(failure); }), platform::err::DiskNotReady);
+    EXPECT_EQ(platform::TakeHandlerFailure(), nullptr);
+}
+
+TEST(WindowHandlers, TheFailureHandlerHearsOfAFailedHandler) {
+    Window window("frmTest");
+    platform::Button button(window, "cmdTest");
+    button.OnClick = [] { platform::Raise(platform::err::PathNotFound); };
+    platform::ErrorNumber heard = 0;
+    platform::SetHandlerFailureHandler([&](std::exception_ptr failure) {
+        heard = ErrorOf([&] { std::rethrow_exception(failure); });
+    });
+    window.Show();
+    QTest::mouseClick(Find(window, "cmdTest"), Qt::LeftButton);
+    platform::SetHandlerFailureHandler({});
+    EXPECT_EQ(heard, platform::err::PathNotFound);
+    EXPECT_EQ(platform::TakeHandlerFailure(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "platform/controls.h"
+#include "platform/faults.h"
+#include "platform/progress.h"
+#include "platform/views.h"
+#include "platform/window.h"
+#include "support/dialogs.h"
+#include "support/temp_folder.h"
+#include "trim/start_command.h"
+
+namespace {
+
+using platform::PromptAnswer;
+using testing_support::Exists;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+constexpr const char* kProcessed = "File processed succesfully.";
+constexpr const char* kNotCropped =
+    "File length after first step less than desired truncated length.  File not truncated.";
+
+std::string LogLine(const std::string& name, const std::string& message) {
+    return name + "\t\t\t" + message + "\r\n";
+}
+
+// A folder of files, listed in a file list beside the two option fields.
+class StartCommand : public ::testing::Test {
+protected:
+    ~StartCommand() override { platform::faults::Clear(); }
+
+    // Makes the files (name, size), then lists them.
+    void MakeFiles(const std::vector<std::pair<std::string, std::size_t>>& files) {
+        unsigned seed = 0;
+        for (const auto& [name, size] : files) {
+            contents[name] = PatternBytes(size, ++seed);
+            WriteBytes(name, contents[name]);
+        }
+        File1.Refresh();
+    }
+
+    void Select(const std::vector<std::string>& names) {
+        for (std::int32_t i = 0; i < File1.ListCount(); ++i) {
+            if (std::find(names.begin(), names.end(), File1.List(i)) != names.end()) {
+                File1.SetSelected(i, true);
+            }
+        }
+    }
+
+    void Run(const std::string& skip, const std::string& crop) {
+        txtStart.SetText(skip);
+        txtLength.SetText(crop);
+        Code::ProcessSelection(File1, txtStart, txtLength);
+    }
+
+    bool Untouched(const std::string& name) const {
+        return ReadBytes(name) == contents.at(name) && !Exists(name + ".bak");
+    }
+
+    std::string OnlyDialog() const {
+        EXPECT_EQ(dialogs.Shown().size(), 1u);
+        return dialogs.Shown().empty()
+                   ? ""
+                   : dialogs.Shown().front().title + ": " + dialogs.Shown().front().text;
+    }
+
+    testing_support::TempFolder folder;
+    testing_support::ScriptedDialogs dialogs;
+    platform::Window window{"frmTest"};
+    platform::FileList File1{window, "File1"};
+    platform::TextField txtStart{window, "txtStart"};
+    platform::TextField txtLength{window, "txtLength"};
+    std::map<std::string, std::string> contents;
+};
+
+TEST_F(StartCommand, ThreeSelectedFilesAmongTenAreProcessedInListOrderThenDone) {
+    std::vector<std::pair<std::string, std::size_t>> files;
+    for (int i = 0; i < 10; ++i) {
+        files.push_back({"file" + std::to_string(i), 100});
+    }
+    MakeFiles(files);
+    Select({"file7", "file2", "file5"});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(dialogs.Shown().front().buttons, platform::DialogButtons::Ok);
+    EXPECT_EQ(dialogs.Shown().front().icon, platform::DialogIcon::None);
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("file2", kProcessed) + LogLine("file5", kProcessed) +
+                                          LogLine("file7", kProcessed));
+    for (const auto& [name, bytes] : contents) {
+        const bool picked = name == "file2" || name == "file5" || name == "file7";
+        EXPECT_EQ(ReadBytes(name), picked ? bytes.substr(10) : bytes) << name;
+        EXPECT_EQ(Exists(name + ".bak"), picked) << name;
+    }
+}
+
+TEST_F(StartCommand, NoSelectionChangesNothingAndSaysSo) {
+    MakeFiles({{"a", 50}, {"b", 50}});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "20");
+    EXPECT_EQ(OnlyDialog(), "Duh!: You haven't selected any files");
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_FALSE(Exists("pelbo.log"));
+}
+
+TEST_F(StartCommand, AnEmptyFolderSaysNothingIsSelected) {
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("abc", "0");  // the fields matter only for files to process
+    EXPECT_EQ(OnlyDialog(), "Duh!: You haven't selected any files");
+    EXPECT_FALSE(Exists("pelbo.log"));
+}
+
+TEST_F(StartCommand, SkipOnlyKeepsEverythingAfterTheSkipAndCropOnlyCutsFromTheFirstByte) {
+    MakeFiles({{"a", 300}, {"b", 120}});
+    Select({"a", "b"});
+    dialogs.Answer(PromptAnswer::Ok).Answer(PromptAnswer::Ok);
+    Run("100", "0");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(100));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(100));
+
+    Run("0", "150");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(100, 150));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(100));  // 20 bytes: not cut
+}
+
+// TrimFile sets the crop length to 0 for the short file; the next file reads the field anew.
+TEST_F(StartCommand, ACropLengthBetweenTwoFileSizesCutsOnlyTheLongerOne) {
+    MakeFiles({{"a-short", 1000}, {"b-long", 5000}});
+    Select({"a-short", "b-long"});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("0", "2000");
+    EXPECT_EQ(ReadBytes("pelbo.log"),
+              LogLine("a-short", kNotCropped) + LogLine("b-long", kProcessed));
+    EXPECT_EQ(ReadBytes("a-short"), contents["a-short"]);
+    EXPECT_EQ(ReadBytes("b-long"), contents["b-long"].substr(0, 2000));
+}
+
+TEST_F(StartCommand, AFailingFileIsTriedAgainOnRetry) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    platform::faults::FailAt(platform::faults::Step::Rename, EACCES);
+    dialogs.Answer(PromptAnswer::Retry).Answer(PromptAnswer::Ok);
+    Run("1", "0");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 70");
+    EXPECT_EQ(dialogs.Shown()[0].buttons, platform::DialogButtons::RetryCancel);
+    EXPECT_EQ(dialogs.Shown()[1].text, "Done");
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed) + LogLine("b", kProcessed));
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+}
+
+TEST_F(StartCommand, CancelForAFailingFileLeavesItAsItWasAndGoesOnWithTheNext) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    platform::faults::FailAt(platform::faults::Step::Write, ENOSPC);
+    dialogs.Answer(PromptAnswer::Cancel).Answer(PromptAnswer::Ok);
+    Run("1", "0");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 61");
+    EXPECT_EQ(dialogs.Shown()[1].title, "Done!");
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("b", kProcessed));
+}
+
+TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    platform::faults::FailAt(platform::faults::Step::Length, EINVAL);  // 5: not a file error
+    dialogs.Answer(PromptAnswer::No).Answer(PromptAnswer::Ok);
+    Run("1", "0");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+}
+
+// The run stops after the file at work when the progress window's Cancel is pressed.
+TEST_F(StartCommand, CancelInTheProgressWindowStopsAfterTheFileInProgress) {
+    MakeFiles({{"a", 3 << 20}, {"b", 100}, {"c", 100}});
+    Select({"a", "b", "c"});
+    platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(0));
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->objectName() == "frmProgress") {
+                widget->findChild<QPushButton*>("cmdCancel")->click();
+                pressed = true;
+            }
+        }
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("1", "0");
+    platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(500));
+
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_TRUE(Untouched("c"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+}
+
+// A bad field is reported with its text before anything is touched, not even the log.
+struct FieldCase {
+    const char* skip;
+    const char* crop;
+    const char* field;  // the field the dialog names, or nullptr when the run goes ahead
+};
+
+class FieldCheck : public StartCommand, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(FieldCheck, BadFieldsStopTheRunBeforeAnythingIsTouched) {
+    const FieldCase& c = GetParam();
+    MakeFiles({{"a", 100}});
+    Select({"a"});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run(c.skip, c.crop);
+    const std::string shown = OnlyDialog();
+    if (c.field == nullptr) {
+        EXPECT_EQ(shown, "Done!: Done");
+        EXPECT_TRUE(Exists("pelbo.log"));
+        return;
+    }
+    const std::string text = c.field == std::string("Skip") ? c.skip : c.crop;
+    EXPECT_NE(shown.find(c.field), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"" + text + "\""), std::string::npos) << shown;
+    EXPECT_EQ(dialogs.Shown().front().icon, platform::DialogIcon::Critical);
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_FALSE(Exists("pelbo.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldCheck,
+    ::testing::Values(FieldCase{"", "0", "Skip"}, FieldCase{"0", "", "Crop"},
+                      FieldCase{"12a", "0", "Skip"}, FieldCase{"-1", "0", "Skip"},
+                      FieldCase{"2147483648", "0", "Skip"}, FieldCase{"0", "1e3", "Crop"},
+                      FieldCase{"0", "-2147483649", "Crop"}, FieldCase{"x", "y", "Skip"},
+                      FieldCase{" 10 ", "-5", nullptr}, FieldCase{"+0", "2147483647", nullptr}));
+
+struct NumberCase {
+    const char* text;
+    std::optional<std::int32_t> value;
+};
+
+class FieldNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(FieldNumbers, BlanksSignAndDigitsWithinThe32BitRange) {
+    EXPECT_EQ(Code::FieldNumber(GetParam().text), GetParam().value)
+        << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldNumbers,
+    ::testing::Values(NumberCase{"0", 0}, NumberCase{"1024", 1024}, NumberCase{"  42\t", 42},
+                      NumberCase{"+7", 7}, NumberCase{"-8192", -8192}, NumberCase{"-0", 0},
+                      NumberCase{"000123", 123}, NumberCase{"2147483647", 2147483647},
+                      NumberCase{"-2147483648", std::numeric_limits<std::int32_t>::min()},
+                      NumberCase{"2147483648", std::nullopt},
+                      NumberCase{"-2147483649", std::nullopt},
+                      NumberCase{"99999999999999999999", std::nullopt},
+                      NumberCase{"", std::nullopt}, NumberCase{"   ", std::nullopt},
+                      NumberCase{"-", std::nullopt}, NumberCase{"+-1", std::nullopt},
+                      NumberCase{"1 2", std::nullopt}, NumberCase{"12.5", std::nullopt},
+                      NumberCase{"0x10", std::nullopt}, NumberCase{"1e3", std::nullopt},
+                      NumberCase{"- 1", std::nullopt}));
+
+// The counts are not limited to 16 bits: an entry beyond 32,767 is reached.
+TEST_F(StartCommand, AnEntryBeyondThe16BitRangeOfAFolderOfFortyThousandIsProcessed) {
+    constexpr int kFiles = 40000;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d", i);
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "abc", 3), 3);
+        ::close(fd);
+    }
+    File1.Refresh();
+    ASSERT_EQ(File1.ListCount(), kFiles);
+    File1.SetSelected(kFiles - 1, true);
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("1", "0");
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("f39999"), "bc");
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f39999", kProcessed));
+}
+
+}  // namespace
