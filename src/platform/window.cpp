@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -316,6 +317,14 @@ std::string Window::Caption() const {
 
 void Window::SetCaption(const std::string& caption) {
     impl_->widget->setWindowTitle(ToQt(caption));
+}
+
+void Window::SetIcon(const std::string& resource) {
+    const QIcon icon(ToQt(resource));
+    if (icon.availableSizes().isEmpty()) {
+        Raise(err::InvalidPropertyValue);
+    }
+    impl_->widget->setWindowIcon(icon);
 }
 
 void Window::SetBorder(Border border) {

@@ -48,6 +48,10 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
+    // The icon of the window's frame and task bar entry, from the program's own resources
+    // (a name such as ":/art/x.png").
+    void SetIcon(const std::string& resource);
+
     // A fixed dialog frame has no minimize, maximize or close buttons and cannot be resized.
     enum class Border { Sizable, FixedDialog };
     void SetBorder(Border border);

@@ -35,6 +35,7 @@ frmMain::frmMain() {
 
 void frmMain::CreateControls() {
     Form.SetCaption("Pelbo");
+    Form.SetIcon(":/art/pelbo.png");
     Form.SetBorder(platform::Window::Border::Sizable);
     Form.SetClientSize(6150, 4410);
     Form.SetLeft(375);

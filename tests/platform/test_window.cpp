@@ -169,6 +169,7 @@ TEST_F(WindowEvents, RefusedValuesAreInvalidPropertyValues) {
     EXPECT_EQ(ErrorOf([&] { window.SetHeight(-15); }), kInvalid);
     EXPECT_EQ(ErrorOf([&] { window.SetWidth(NAN); }), kInvalid);
     EXPECT_EQ(ErrorOf([&] { window.SetLeft(INFINITY); }), kInvalid);
+    EXPECT_EQ(ErrorOf([&] { window.SetIcon(":/no/such/icon.png"); }), kInvalid);
     EXPECT_TRUE(events.empty());
 }
 

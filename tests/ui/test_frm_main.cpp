@@ -112,6 +112,7 @@ TEST_F(MainWindow, ControlsStandWhereTheyWereDesigned) {
         EXPECT_NE(Find(form.Form, c.Name().c_str()), nullptr);
     }
     EXPECT_EQ(form.Form.Caption(), "Pelbo");
+    EXPECT_FALSE(Find(form.Form, "frmMain")->windowIcon().isNull());
     EXPECT_FLOAT_EQ(form.Form.ScaleWidth(), 6150);
     EXPECT_FLOAT_EQ(form.Form.ScaleHeight(), 4410);
 }
