@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -171,6 +172,25 @@ TEST_F(WindowEvents, RefusedValuesAreInvalidPropertyValues) {
     EXPECT_EQ(ErrorOf([&] { window.SetLeft(INFINITY); }), kInvalid);
     EXPECT_EQ(ErrorOf([&] { window.SetIcon(":/no/such/icon.png"); }), kInvalid);
     EXPECT_TRUE(events.empty());
+}
+
+TEST(ModalWindows, ShowModalActivatesTheWindowAndReturnsWhenItIsHidden) {
+    Window owner("frmOwner");
+    Window modal("frmModal");
+    owner.Show();
+    int activations = 0;
+    bool blockedOwner = false;
+    modal.OnActivate = [&] { ++activations; };
+    QTimer::singleShot(0, [&] {
+        blockedOwner = QApplication::activeModalWidget() == Find(modal, "frmModal");
+        modal.Hide();
+    });
+    modal.ShowModal(owner);
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(blockedOwner);
+    EXPECT_FALSE(modal.Visible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(modal.Loaded());  // hidden, not unloaded
 }
 
 // At the usual 96 dots per inch a pixel is 15 twips, so design sizes come back exactly.
