@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,12 +30,20 @@ struct FreeDeleter {
 class Copier {
 public:
     Copier(ByteReader& source, std::int64_t offset, ByteWriter& target,
-           const CopyProgress& progress)
-        : source_(source), offset_(offset), target_(target), progress_(progress) {}
+           const CopyProgress& progress, const struct stat& info)
+        : source_(source),
+          offset_(offset),
+          target_(target),
+          progress_(progress),
+          sourceLength_(info.st_size),
+          block_(info.st_blksize > 0 ? info.st_blksize : 4096) {}
 
     // Copies the source's bytes [from, to) to the same places less the offset.
     void CopySegment(std::int64_t from, std::int64_t to) {
-        if (to - from > kChunk || !TryKernelCopy(from, to)) {
+        if (to - from > kChunk) {
+            TryClone(from, to);
+        }
+        if (from < to && (to - from > kChunk || !TryKernelCopy(from, to))) {
             CopyThroughBuffer(from, to);
         }
     }
@@ -41,6 +51,40 @@ public:
     std::int64_t Done() const { return done_; }
 
 private:
+    // Where the file system can share blocks between files (btrfs, XFS with reflink), a large
+    // range on block boundaries is shared rather than copied: it takes no time and no space,
+    // and a later write to either file gets blocks of its own. Elsewhere the first attempt
+    // fails at once and the copy goes on through the buffer.
+    void TryClone(std::int64_t& from, std::int64_t to) {
+        if (!cloneMayWork_ || from % block_ != 0 || (from - offset_) % block_ != 0) {
+            return;
+        }
+        // Only a range that reaches the end of the source may end off a block boundary.
+        const std::int64_t length = to == sourceLength_ ? to - from : (to - from) / block_ * block_;
+        if (length == 0) {
+            return;
+        }
+        faults::Check(Step::Read);
+        file_clone_range range{};
+        range.src_fd = source_.Descriptor();
+        range.src_offset = static_cast<std::uint64_t>(from);
+        range.src_length = static_cast<std::uint64_t>(length);
+        range.dest_offset = static_cast<std::uint64_t>(from - offset_);
+        while (::ioctl(target_.Descriptor(), FICLONERANGE, &range) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            cloneMayWork_ = false;
+            if (errno == EOPNOTSUPP || errno == EXDEV || errno == EINVAL || errno == ENOTTY ||
+                errno == EPERM || errno == ETXTBSY) {
+                return;
+            }
+            RaiseErrno(errno);
+        }
+        from += length;
+        Advance(length);
+    }
+
     // False when the kernel cannot copy between these two files; the caller then copies
     // through a buffer from the first byte not yet copied.
     bool TryKernelCopy(std::int64_t& from, std::int64_t to) {
@@ -100,6 +144,9 @@ private:
     std::int64_t offset_;
     ByteWriter& target_;
     const CopyProgress& progress_;
+    std::int64_t sourceLength_;
+    std::int64_t block_;
+    bool cloneMayWork_ = true;
     std::unique_ptr<void, FreeDeleter> buffer_;
     std::int64_t done_ = 0;
 };
@@ -140,7 +187,7 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
         Raise(err::PastEndOfFile);
     }
 
-    Copier copier(source, offset, target, progress);
+    Copier copier(source, offset, target, progress, info);
     // A file with as many blocks as bytes has no holes: spare the two seeks.
     const bool mayHaveHoles = info.st_blocks * 512 < info.st_size;
     if (!mayHaveHoles) {
