@@ -10,12 +10,15 @@
 #include <stdexcept>
 
 #include "trim/trim.h"
+#include "window_job.h"
 
 namespace bench {
 
 namespace {
 
-const testing_support::ScriptedDialogs* watched = nullptr;
+testing_support::ScriptedDialogs* watched = nullptr;
+std::size_t seen = 0;       // dialogs shown before the last check
+std::string expectedTitle;  // the one dialog the next check allows
 
 std::int64_t Scaled(std::int64_t full, double factor, std::int64_t least) {
     const auto scaled = static_cast<std::int64_t>(std::llround(static_cast<double>(full) * factor));
@@ -224,15 +227,28 @@ Fixture SparseFixture(const std::string& parent, const std::string& folderName,
     return fixture;
 }
 
-void WatchDialogs(const testing_support::ScriptedDialogs& dialogs) {
+void WatchDialogs(testing_support::ScriptedDialogs& dialogs) {
     watched = &dialogs;
+    seen = dialogs.Shown().size();
+}
+
+void ExpectDialog(const std::string& title) {
+    expectedTitle = title;
+    watched->Answer(platform::PromptAnswer::Ok);
 }
 
 void RequireNoDialog() {
-    if (watched != nullptr && !watched->Shown().empty()) {
-        const auto& shown = watched->Shown().front();
-        throw std::runtime_error("the program asked \"" + shown.title + "\": " + shown.text);
+    const auto& shown = watched->Shown();
+    const std::size_t allowed = expectedTitle.empty() ? 0 : 1;
+    const bool asExpected =
+        shown.size() == seen + allowed && (allowed == 0 || shown.back().title == expectedTitle);
+    expectedTitle.clear();
+    if (!asExpected) {
+        const std::string what =
+            shown.size() > seen ? "\"" + shown[seen].title + "\": " + shown[seen].text : "nothing";
+        throw std::runtime_error("the program's dialogs were not as expected; first: " + what);
     }
+    seen = shown.size();
 }
 
 Tool PelboTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
@@ -355,6 +371,8 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
         *big = RandomFixture(parent, "big", sizes.big);
         return CropJob(*big, sizes);
     });
+    makers.emplace_back(
+        [=] { return WindowJob(*big, 1000, static_cast<std::int32_t>(sizes.crop)); });
     makers.emplace_back([=] {
         Job job = NoCropJob(*big);
         *big = Fixture{};  // the file goes with the job

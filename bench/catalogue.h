@@ -70,9 +70,11 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
 std::string SizeText(std::int64_t bytes);
 
 // The responder that answers the program's dialogs; the benchmark expects none.
-void WatchDialogs(const testing_support::ScriptedDialogs& dialogs);
+void WatchDialogs(testing_support::ScriptedDialogs& dialogs);
 
-// Throws when the program asked anything through a dialog.
+// Throws when the program asked anything through a dialog since the last check, other than
+// the one dialog announced with ExpectDialog (which the responder answers OK).
 void RequireNoDialog();
+void ExpectDialog(const std::string& title);
 
 }  // namespace bench

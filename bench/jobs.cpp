@@ -84,6 +84,8 @@ std::vector<Result> RunJob(Job& job, int runs) {
             }
             prepare(tool);
             results[index].samples.push_back(tool.run());
+            std::fprintf(stderr, "  %-40s %.4f s\n", tool.name.c_str(),
+                         results[index].samples.back().seconds);
         }
     }
     double bestReference = std::numeric_limits<double>::infinity();

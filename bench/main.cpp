@@ -15,6 +15,7 @@
 #include "catalogue.h"
 #include "jobs.h"
 #include "machine.h"
+#include "reflink.h"
 #include "support/dialogs.h"
 #include "targets.h"
 
@@ -29,14 +30,16 @@ struct Options {
 };
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr,
-                 "usage: pelbo_bench [--scale F] [--runs N] [--folder DIR] [--csv FILE]"
-                 " [--only JOB,...]\n"
-                 "  --scale F    sizes and counts times F (default 1: 1 GiB, 10000 files...)\n"
-                 "  --runs N     timed runs of each tool after its warm-up (default 5)\n"
-                 "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
-                 "  --csv FILE   also write the table as CSV\n"
-                 "  --only JOBS  only these jobs: crop nocrop small sparse-crop sparse-nocrop\n");
+    std::fprintf(
+        stderr,
+        "usage: pelbo_bench [--scale F] [--runs N] [--folder DIR] [--csv FILE]"
+        " [--only JOB,...]\n"
+        "  --scale F    sizes and counts times F (default 1: 1 GiB, 10000 files...)\n"
+        "  --runs N     timed runs of each tool after its warm-up (default 5)\n"
+        "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
+        "  --csv FILE   also write the table as CSV\n"
+        "  --only JOBS  only these jobs: crop window nocrop small sparse-crop sparse-nocrop\n"
+        "               xfs-crop xfs-nocrop xfs-unaligned\n");
     std::exit(2);
 }
 
@@ -84,7 +87,11 @@ int Run(const Options& options) {
 
     std::vector<Result> results;
     std::vector<std::string> notes;
-    for (const auto& make : StandardJobs(parent, sizes, options.runs)) {
+    auto makers = StandardJobs(parent, sizes, options.runs);
+    for (auto& make : ReflinkJobs(parent, sizes, options.runs)) {
+        makers.push_back(std::move(make));
+    }
+    for (const auto& make : makers) {
         Job job = make();
         if (!options.only.empty() && options.only.count(job.key) == 0) {
             continue;
@@ -109,9 +116,19 @@ int Run(const Options& options) {
 
 }  // namespace
 
+// The offscreen platform warns about every window it cannot size as asked; nothing here
+// depends on that.
+void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (!message.contains(QLatin1String("propagateSizeHints"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qInstallMessageHandler(QuietOffscreenWarnings);
     QApplication application(argc, argv);
     try {
         return Run(options);
