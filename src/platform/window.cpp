@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -374,9 +375,17 @@ void Window::ShowModal(Window& owner) {
     if (widget->isVisible()) {
         Raise(err::InvalidPropertyValue);
     }
-    const Qt::WindowFlags flags = widget->windowFlags();
-    widget->setParent(WindowAccess::Top(owner), flags);
+    // The owner keeps the window above it while it is shown; the two stay apart otherwise,
+    // so that neither window's end depends on the other.
+    widget->winId();
+    WindowAccess::Top(owner)->winId();
+    widget->windowHandle()->setTransientParent(WindowAccess::Top(owner)->windowHandle());
     widget->setWindowModality(Qt::ApplicationModal);
+    const auto release = [&] {
+        impl_->modalLoop = nullptr;
+        widget->setWindowModality(Qt::NonModal);
+        widget->windowHandle()->setTransientParent(nullptr);
+    };
     QEventLoop loop;
     impl_->modalLoop = &loop;
     try {
@@ -385,12 +394,10 @@ void Window::ShowModal(Window& owner) {
             loop.exec(QEventLoop::DialogExec);
         }
     } catch (...) {
-        impl_->modalLoop = nullptr;
-        widget->setWindowModality(Qt::NonModal);
+        release();
         throw;
     }
-    impl_->modalLoop = nullptr;
-    widget->setWindowModality(Qt::NonModal);
+    release();
 }
 
 void Window::Hide() {

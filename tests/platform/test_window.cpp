@@ -180,13 +180,19 @@ TEST(ModalWindows, ShowModalActivatesTheWindowAndReturnsWhenItIsHidden) {
     owner.Show();
     int activations = 0;
     bool blockedOwner = false;
-    modal.OnActivate = [&] { ++activations; };
+    modal.OnActivate = [&] {
+        ++activations;
+        modal.SetLeft(1500);
+    };
     QTimer::singleShot(0, [&] {
         blockedOwner = QApplication::activeModalWidget() == Find(modal, "frmModal");
+        modal.SetTop(3000);
         modal.Hide();
     });
     modal.ShowModal(owner);
     EXPECT_EQ(activations, 1);
+    EXPECT_FLOAT_EQ(modal.Left(), 1500);
+    EXPECT_FLOAT_EQ(modal.Top(), 3000);
     EXPECT_TRUE(blockedOwner);
     EXPECT_FALSE(modal.Visible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
