@@ -13,6 +13,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "growth.h"
 #include "jobs.h"
 #include "machine.h"
 #include "reflink.h"
@@ -26,6 +27,7 @@ struct Options {
     int runs = 5;
     std::string folder = "bench-fixtures";
     std::string csv;
+    std::string growth;
     std::set<std::string> only;
 };
 
@@ -61,6 +63,8 @@ Options Parse(int argc, char** argv) {
             options.folder = value();
         } else if (arg == "--csv") {
             options.csv = value();
+        } else if (arg == "--growth") {
+            options.growth = value();
         } else if (arg == "--only") {
             std::stringstream list(value());
             for (std::string key; std::getline(list, key, ',');) {
@@ -73,6 +77,12 @@ Options Parse(int argc, char** argv) {
     if (options.scale <= 0 || options.scale > 4 || options.runs < 1) {
         Usage();
     }
+    // The jobs change the current folder.
+    for (auto* path : {&options.csv, &options.growth}) {
+        if (!path->empty()) {
+            *path = std::filesystem::absolute(*path).string();
+        }
+    }
     return options;
 }
 
@@ -84,6 +94,11 @@ int Run(const Options& options) {
 
     testing_support::ScriptedDialogs dialogs;  // scripted to answer nothing
     WatchDialogs(dialogs);
+    if (!options.growth.empty()) {
+        std::printf("%s\n", DescribeMachine(parent).c_str());
+        RunGrowth(parent, sizes, options.runs, options.growth);
+        return 0;
+    }
 
     std::vector<Result> results;
     std::vector<std::string> notes;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A quick run of the benchmark at a tiny scale: it must finish, check every output it made,
+# and print and write a table with a row for every job and tool. Times are not judged.
+# usage: smoke_test.sh PELBO_BENCH SCRATCH-FOLDER
+set -euo pipefail
+bench="$1"
+scratch="$2"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+
+"$bench" --scale 0.005 --runs 1 --folder "$scratch/fixtures" --csv "$scratch/table.csv" \
+    > "$scratch/table.txt"
+"$bench" --scale 0.005 --runs 1 --folder "$scratch/fixtures" --growth "$scratch" \
+    > "$scratch/growth.txt"
+
+fail() {
+    echo "smoke test: $*" >&2
+    cat "$scratch/table.txt" >&2
+    exit 1
+}
+
+[ "$(head -1 "$scratch/table.csv")" = "job,tool,reference,runs,median_s,best_s,ratio,memory_mib" ] ||
+    fail "the CSV header is wrong"
+# Every row: a quoted job and tool, then numbers; every time above zero.
+awk -F'"' 'NR > 1 {
+        split(substr($5, 2), n, ",");
+        if ($2 == "" || $4 == "" || n[2] < 1 || !(n[3] > 0) || !(n[4] > 0) || !(n[5] > 0)) exit 1
+    }' "$scratch/table.csv" || fail "a CSV row is malformed"
+for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, skip 10" \
+    "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
+    grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
+done
+for tool in "dd bs=1M" "tail | head" "write-only floor" "cp (whole file)" "sh loop" \
+    "dd bs=1M conv=sparse" "Pelbo window"; do
+    grep -qF "$tool" "$scratch/table.csv" || fail "no row for \"$tool\""
+done
+# As root with mkfs.xfs the XFS jobs run, otherwise the table says why they did not.
+grep -q "XFS reflink" "$scratch/table.csv" || grep -q "XFS with shared blocks: skipped" \
+    "$scratch/table.txt" || fail "the XFS jobs neither ran nor said why not"
+grep -q "keeps the holes" "$scratch/table.txt" || fail "the sparse copy lost its holes"
+grep -q "^Targets" "$scratch/table.txt" || fail "no targets"
+
+[ "$(grep -vc '^#' "$scratch/growth-size.dat")" = 6 ] || fail "growth-size.dat is not 6 sizes"
+[ "$(grep -vc '^#' "$scratch/growth-count.dat")" = 7 ] || fail "growth-count.dat is not 7 counts"
+echo "smoke test passed"
