@@ -363,31 +363,38 @@ Tool ShellLoop(const std::string& parent, int count, std::int64_t size) {
 }
 
 std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes, int runs) {
-    // The large file is made once for the two jobs that trim it, the sparse file likewise.
-    auto big = std::make_shared<Fixture>();
-    auto sparse = std::make_shared<Fixture>();
+    // The large file is made once for the jobs that trim it, when the first of them is made,
+    // and goes with the last; the sparse file likewise.
+    auto bigHeld = std::make_shared<Fixture>();
+    auto big = [=] {
+        if (!bigHeld->folder) {
+            *bigHeld = RandomFixture(parent, "big", sizes.big);
+        }
+        return *bigHeld;
+    };
+    auto sparseHeld = std::make_shared<Fixture>();
+    auto sparse = [=] {
+        if (!sparseHeld->folder) {
+            *sparseHeld = SparseFixture(parent, "sparse", sizes);
+        }
+        return *sparseHeld;
+    };
+    const auto crop = static_cast<std::int32_t>(sizes.crop);
     std::vector<JobMaker> makers;
-    makers.emplace_back([=] {
-        *big = RandomFixture(parent, "big", sizes.big);
-        return CropJob(*big, sizes);
-    });
-    makers.emplace_back(
-        [=] { return WindowJob(*big, 1000, static_cast<std::int32_t>(sizes.crop)); });
-    makers.emplace_back([=] {
-        Job job = NoCropJob(*big);
-        *big = Fixture{};  // the file goes with the job
-        return job;
-    });
-    makers.emplace_back([=] { return SmallFilesJob(parent, sizes, runs); });
-    makers.emplace_back([=] {
-        *sparse = SparseFixture(parent, "sparse", sizes);
-        return SparseCropJob(*sparse);
-    });
-    makers.emplace_back([=] {
-        Job job = SparseWholeJob(*sparse, runs);
-        *sparse = Fixture{};
-        return job;
-    });
+    makers.push_back({"crop", [=] { return CropJob(big(), sizes); }});
+    makers.push_back({"window", [=] { return WindowJob(big(), 1000, crop); }});
+    makers.push_back({"nocrop", [=] {
+                          Job job = NoCropJob(big());
+                          *bigHeld = Fixture{};
+                          return job;
+                      }});
+    makers.push_back({"small", [=] { return SmallFilesJob(parent, sizes, runs); }});
+    makers.push_back({"sparse-crop", [=] { return SparseCropJob(sparse()); }});
+    makers.push_back({"sparse-nocrop", [=] {
+                          Job job = SparseWholeJob(sparse(), runs);
+                          *sparseHeld = Fixture{};
+                          return job;
+                      }});
     return makers;
 }
 

@@ -61,9 +61,13 @@ Tool PelboSmallFiles(const std::string& parent, int count, std::int64_t size);
 // The shell loop a user would write for the same small files.
 Tool ShellLoop(const std::string& parent, int count, std::int64_t size);
 
-using JobMaker = std::function<Job()>;
+// A job by its key, made (with its fixtures) only when it is about to run.
+struct JobMaker {
+    std::string key;
+    std::function<Job()> make;
+};
 
-// The jobs of a full run, each made (with its fixtures) only when it is about to run.
+// The jobs of a full run.
 std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes, int runs);
 
 // A size as the table shows it: "1 GiB", "512 MiB", "4 KiB".

@@ -86,6 +86,19 @@ Options Parse(int argc, char** argv) {
     return options;
 }
 
+// Whether --only names the job, or the start of its key ("sparse", "xfs").
+bool Chosen(const Options& options, const std::string& key) {
+    if (options.only.empty()) {
+        return true;
+    }
+    for (const auto& wanted : options.only) {
+        if (key.rfind(wanted, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int Run(const Options& options) {
     using namespace bench;
     std::filesystem::create_directories(options.folder);
@@ -106,15 +119,17 @@ int Run(const Options& options) {
     for (auto& make : ReflinkJobs(parent, sizes, options.runs)) {
         makers.push_back(std::move(make));
     }
-    for (const auto& make : makers) {
-        Job job = make();
-        if (!options.only.empty() && options.only.count(job.key) == 0) {
+    for (const auto& maker : makers) {
+        if (!Chosen(options, maker.key)) {
             continue;
         }
+        Job job = maker.make();
         for (auto& r : RunJob(job, options.runs)) {
             results.push_back(std::move(r));
         }
         notes.insert(notes.end(), job.notes.begin(), job.notes.end());
+        // The jobs work in their own folders, which go with them.
+        std::filesystem::current_path(parent);
     }
 
     std::printf("%s\n", DescribeMachine(parent).c_str());

@@ -20,7 +20,7 @@ Sample MeasureInProcess(const std::function<void()>& work);
 Sample MeasureCommand(const std::string& command, const std::string& folder);
 
 // Runs `command` untimed (set-up steps); throws when it fails.
-void RunCommand(const std::string& command, const std::string& folder = ".");
+void RunCommand(const std::string& command, const std::string& folder = "/");
 
 // Writes back dirty pages and lets the machine settle, so that every timed step starts
 // from the same state.

@@ -60,11 +60,17 @@ std::string WhyNotPossible() {
     return {};
 }
 
-Job SkippedJob(const std::string& why) {
+// A job that runs nothing; `why` goes under the table (when not said already).
+Job SkippedJob(const std::string& why, bool* said = nullptr) {
     Job job;
-    job.key = "reflink";
+    job.key = "xfs";
     job.name = "XFS with shared blocks";
-    job.notes.push_back("XFS with shared blocks: skipped, " + why);
+    if (said == nullptr || !*said) {
+        job.notes.push_back("XFS with shared blocks: skipped, " + why);
+    }
+    if (said != nullptr) {
+        *said = true;
+    }
     return job;
 }
 
@@ -139,42 +145,49 @@ std::vector<JobMaker> ReflinkJobs(const std::string& parent, const Sizes& sizes,
     std::vector<JobMaker> makers;
     const std::string why = WhyNotPossible();
     if (!why.empty()) {
-        makers.emplace_back([why] { return SkippedJob(why); });
+        makers.push_back({"xfs", [why] { return SkippedJob(why); }});
         return makers;
     }
-    // The source and at most three outputs that do not share blocks.
+    // The file system is made for the first of the jobs and goes with the last. It holds the
+    // source and at most three outputs that share no blocks.
     auto mount = std::make_shared<std::shared_ptr<LoopMount>>();
     auto fixture = std::make_shared<Fixture>();
+    auto failure = std::make_shared<std::string>();
+    auto said = std::make_shared<bool>(false);
+    auto ready = [=] {
+        if (!*mount && failure->empty()) {
+            try {
+                *mount = std::make_shared<LoopMount>(
+                    parent, std::max<std::int64_t>(512 * MiB, 5 * sizes.big));
+                *fixture = RandomFixture((*mount)->Point(), "big", sizes.big);
+            } catch (const std::exception& error) {
+                *failure = std::string("the loop mount failed: ") + error.what();
+            }
+        }
+        return failure->empty();
+    };
     const auto crop = static_cast<std::int32_t>(sizes.crop);
-    makers.emplace_back([=]() -> Job {
-        try {
-            *mount = std::make_shared<LoopMount>(parent,
-                                                 std::max<std::int64_t>(512 * MiB, 5 * sizes.big));
-        } catch (const std::exception& error) {
-            return SkippedJob(std::string("the loop mount failed: ") + error.what());
-        }
-        *fixture = RandomFixture((*mount)->Point(), "big", sizes.big);
-        return XfsJob("xfs-crop", *fixture, 4096, crop);
-    });
-    makers.emplace_back([=]() -> Job {
-        if (!*mount) {
-            return SkippedJob("see above");
-        }
-        return XfsJob("xfs-nocrop", *fixture, 4096, 0);
-    });
-    makers.emplace_back([=]() -> Job {
-        if (!*mount) {
-            return SkippedJob("see above");
-        }
-        Job job = XfsJob("xfs-unaligned", *fixture, 1000, 0);
-        auto previous = job.after;
-        job.after = [=](Job& self) {
-            previous(self);
-            *fixture = Fixture{};
-            mount->reset();
-        };
-        return job;
-    });
+    makers.push_back({"xfs-crop", [=] {
+                          return ready() ? XfsJob("xfs-crop", *fixture, 4096, crop)
+                                         : SkippedJob(*failure, said.get());
+                      }});
+    makers.push_back({"xfs-nocrop", [=] {
+                          return ready() ? XfsJob("xfs-nocrop", *fixture, 4096, 0)
+                                         : SkippedJob(*failure, said.get());
+                      }});
+    makers.push_back({"xfs-unaligned", [=] {
+                          if (!ready()) {
+                              return SkippedJob(*failure, said.get());
+                          }
+                          Job job = XfsJob("xfs-unaligned", *fixture, 1000, 0);
+                          auto notes = job.after;
+                          job.after = [=](Job& self) {
+                              notes(self);
+                              *fixture = Fixture{};
+                              mount->reset();
+                          };
+                          return job;
+                      }});
     return makers;
 }
 

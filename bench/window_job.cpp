@@ -52,6 +52,8 @@ Tool WindowTool(const Fixture& big, std::int32_t skip, std::int32_t crop, bool p
         }
         // The progress window normally waits half a second, longer than this job may take.
         platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(progressAtOnce ? 0 : 500));
+        // The program starts in its own folder when it has no settings file: there, here.
+        platform::OverrideProgramFolder(big.folder->Path());
         ExpectDialog("Done!");
         const Sample sample = MeasureInProcess([&] {
             Code::Main();
@@ -65,6 +67,7 @@ Tool WindowTool(const Fixture& big, std::int32_t skip, std::int32_t crop, bool p
         Code::DestroyWindows();
         QApplication::processEvents();
         platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(500));
+        platform::OverrideProgramFolder({});
         return sample;
     };
     return tool;
