@@ -109,6 +109,20 @@ struct Window::Impl {
         }
     }
 
+    // Menus added after the client size was set, and the style's fonts, change the height
+    // of the menu bar, and the frame is known only once the platform window exists: the load
+    // handler must already see the window as it will be shown.
+    void SettleDesignSize() {
+        widget->ensurePolished();
+        widget->winId();
+        if (QWidget* bar = widget->menuWidget()) {
+            bar->ensurePolished();
+        }
+        if (clientSize.isValid()) {
+            SetInnerSize(clientSize + QSize(0, MenuBarHeight()));
+        }
+    }
+
     int MenuBarHeight() const {
         const QWidget* bar = widget->menuWidget();
         return bar != nullptr && !bar->actions().isEmpty() ? bar->sizeHint().height() : 0;
@@ -202,6 +216,7 @@ struct Window::Impl {
     bool applying = false;
     std::int16_t state = Normal;
     QRect normalGeometry;
+    QSize clientSize;  // as the design asked for it, until the first showing
     QSize reportedSize;
     std::int16_t reportedState = -1;
     QPointer<QPushButton> defaultButton;
@@ -295,8 +310,8 @@ float Window::ScaleHeight() const {
 }
 
 void Window::SetClientSize(float width, float height) {
-    impl_->SetInnerSize(
-        {CheckedPixels(width, false), CheckedPixels(height, false) + impl_->MenuBarHeight()});
+    impl_->clientSize = QSize(CheckedPixels(width, false), CheckedPixels(height, false));
+    impl_->SetInnerSize(impl_->clientSize + QSize(0, impl_->MenuBarHeight()));
 }
 
 std::int16_t Window::WindowState() const {
@@ -351,6 +366,7 @@ void Window::SetShowInTaskbar(bool shown) {
 void Window::Show() {
     if (!impl_->loaded) {
         impl_->loaded = true;
+        impl_->SettleDesignSize();
         if (OnLoad) {
             OnLoad();
         }

@@ -78,6 +78,8 @@ void frmMain::CreateMenu() {
 }
 
 void frmMain::ConnectEvents() {
+    Form.OnLoad = [this] { Form_Load(); };
+    Form.OnResize = [this] { Form_Resize(); };
     Drive1.OnChange = [this] { Drive1_Change(); };
     Dir1.OnChange = [this] { Dir1_Change(); };
     chkSkip.OnClick = [this] { chkSkip_Click(); };
@@ -157,8 +159,9 @@ void frmMain::mnuExit_Click() {
     cmdExit_Click();
 }
 
-// The About window comes with its own change; until then the command shows nothing.
-void frmMain::cmdAbout_Click() {}
+void frmMain::cmdAbout_Click() {
+    About->Form.ShowModal(Form);
+}
 
 void frmMain::mnuAbout_Click() {
     cmdAbout_Click();

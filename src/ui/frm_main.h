@@ -3,6 +3,7 @@
 #include "platform/controls.h"
 #include "platform/views.h"
 #include "platform/window.h"
+#include "ui/frm_about.h"
 
 // The program's working window: drive, folder and files on top, the two options below, and
 // the Start, Exit and About commands.
@@ -31,8 +32,22 @@ public:
     platform::MenuItem mnuHelp{Form, "mnuHelp"};
     platform::MenuItem mnuAbout{mnuHelp, "mnuAbout"};
 
+    // The About window, which the About command shows over this one; Main makes it.
+    frmAbout* About = nullptr;
+
+    // Distances measured from the design when the window loads, in twips, that the layout
+    // keeps on every resize.
+    float ButtonOffset = 0;    // window height less the top of the buttons
+    float FrameOffset = 0;     // window height less the top of the option frame
+    float FileListOffset = 0;  // window height less the height of the file list
+    float DirListOffset = 0;   // height of the file list less the height of the folder tree
+    std::int16_t LayoutReady = 0;
+
     // Shows the current folder in all three views and reads them again.
     void RefreshFiles();
+
+    void Form_Load();
+    void Form_Resize();
 
     void Drive1_Change();
     void Dir1_Change();
@@ -46,6 +61,7 @@ public:
     void mnuAbout_Click();
 
 private:
+    void CaptureLayout();
     void CreateControls();
     void CreateMenu();
     void ConnectEvents();

@@ -96,13 +96,18 @@ TEST_F(MainWindow, ControlsStandWhereTheyWereDesigned) {
         platform::Control* control;
         float left, top, width, height;
     };
+    // The first showing lays the window out, so of the three views only what the layout
+    // leaves alone is still as designed (the layout's own tests check the rest).
+    EXPECT_EQ(form.Drive1.Top(), 0);
+    EXPECT_EQ(form.Drive1.Height(), 315);
+    EXPECT_EQ(form.Dir1.Top(), 480);
+    EXPECT_EQ(form.File1.Top(), 0);
     const Place places[] = {
-        {&form.Drive1, 0, 0, 2535, 315},        {&form.Dir1, 0, 480, 2535, 2340},
-        {&form.File1, 2535, 0, 3735, 2820},     {&form.Frame2, 120, 2880, 3735, 975},
-        {&form.chkSkip, 120, 240, 2175, 255},   {&form.txtStart, 2280, 240, 975, 285},
-        {&form.chkCrop, 120, 600, 1575, 255},   {&form.txtLength, 1680, 600, 975, 285},
-        {&form.Label4, 2760, 600, 735, 255},    {&form.cmdStart, 120, 3960, 1095, 375},
-        {&form.cmdExit, 1440, 3960, 1095, 375}, {&form.cmdAbout, 2760, 3960, 1095, 375},
+        {&form.Frame2, 120, 2880, 3735, 975},    {&form.chkSkip, 120, 240, 2175, 255},
+        {&form.txtStart, 2280, 240, 975, 285},   {&form.chkCrop, 120, 600, 1575, 255},
+        {&form.txtLength, 1680, 600, 975, 285},  {&form.Label4, 2760, 600, 735, 255},
+        {&form.cmdStart, 120, 3960, 1095, 375},  {&form.cmdExit, 1440, 3960, 1095, 375},
+        {&form.cmdAbout, 2760, 3960, 1095, 375},
     };
     for (const auto& place : places) {
         const auto& c = *place.control;
