@@ -4,10 +4,12 @@ class frmMain;
 
 namespace Code {
 
-// The program's start: shows the main window on the current folder.
+// The program's start: makes the About window, shows the main window, brings back the
+// settings and shows the current folder.
 void Main();
 
-// The one way out: ends the program. It is reached from the main window's unload.
+// The one way out, reached from the main window's unload: saves the settings, unloads both
+// windows and ends the program.
 [[noreturn]] void ShutDown();
 
 // The main window Main made.

@@ -3,15 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "app/lifecycle.h"
 #include "platform/errors.h"
 #include "platform/events.h"
+#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/program.h"
 #include "platform/test_window_support.h"
 #include "prompt/prompt.h"
+#include "settings/numbers.h"
 #include "support/dialogs.h"
 #include "support/temp_folder.h"
+#include "ui/frm_about.h"
 #include "ui/frm_main.h"
 
 namespace {
@@ -24,13 +32,41 @@ using testing_support::ProgramEnded;
 class Program : public ::testing::Test {
 protected:
     Program() {
+        platform::OverrideProgramFolder(folder.Path());
         testing_support::WriteBytes("file", "bytes");
-        Code::Main();
-        QApplication::setActiveWindow(Find(Form(), "frmMain"));
+        Start();
     }
     ~Program() override {
         Code::DestroyWindows();
+        platform::OverrideProgramFolder({});
+        platform::faults::Clear();
+        Code::AboutTop = 0;
+        Code::AboutLeft = 0;
         EXPECT_EQ(platform::TakeHandlerFailure(), nullptr);
+    }
+
+    static void Start() {
+        Code::Main();
+        QApplication::setActiveWindow(Find(Form(), "frmMain"));
+    }
+
+    // Exit as the user does, then start the program again in this process, as a new run
+    // would: the windows and the About position start afresh.
+    void ExitAndRestart() {
+        Exit();
+        Code::DestroyWindows();
+        Code::AboutTop = 0;
+        Code::AboutLeft = 0;
+        Start();
+    }
+
+    static void Exit() {
+        QTest::mouseClick(Find(Form(), "cmdExit"), Qt::LeftButton);
+        ASSERT_TRUE(Ended());
+    }
+
+    std::string Settings() const {
+        return testing_support::ReadBytes(folder.Path() + "/pelbo.ini");
     }
 
     static platform::Window& Form() { return Code::MainForm().Form; }
@@ -96,6 +132,131 @@ TEST_F(Program, AFailureNoHandlerTookIsShownToTheUser) {
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].title, "Error# 71");
     EXPECT_TRUE(Form().Visible());
+}
+
+TEST_F(Program, AFirstRunShowsTheDesignAndItsExitCreatesTheSettingsFile) {
+    frmMain& form = Code::MainForm();
+    EXPECT_FLOAT_EQ(form.Form.ScaleWidth(), 6150);
+    EXPECT_FLOAT_EQ(form.Form.ScaleHeight(), 4410);
+    EXPECT_EQ(form.chkSkip.Value(), 0);
+    EXPECT_EQ(form.chkCrop.Value(), 0);
+    EXPECT_FALSE(testing_support::Exists(folder.Path() + "/pelbo.ini"));
+    Exit();
+    const std::string settings = Settings();
+    EXPECT_EQ(settings.substr(0, 20), "pelbo 1.0 ini file\r\n");
+    EXPECT_NE(settings.find("\r\n" + folder.Path() + "\r\nend of file\r\n"), std::string::npos);
+}
+
+TEST_F(Program, ASecondRunComesBackAsTheFirstWasLeft) {
+    std::filesystem::create_directory("work");
+    frmMain& form = Code::MainForm();
+    form.Form.SetHeight(6000);
+    form.Form.SetWidth(8000);
+    form.Form.SetTop(600);
+    form.Form.SetLeft(900);
+    form.chkCrop.SetValue(1);
+    form.txtLength.SetText("4096");
+    form.chkCrop.SetValue(0);
+    form.chkCrop.SetValue(1);
+    form.chkSkip.SetValue(1);
+    form.chkSkip.SetValue(0);
+    form.Dir1.SetPath(folder.Path() + "/work");
+    const std::vector<float> geometry = {form.Form.Height(), form.Form.Width(), form.Form.Top(),
+                                         form.Form.Left()};
+    QTimer::singleShot(0, [] {
+        Code::MainForm().About->Form.SetTop(1200);
+        Code::MainForm().About->Form.SetLeft(2400);
+        QTest::keyClick(Find(Code::MainForm().About->Form, "cmdOK"), Qt::Key_Return);
+    });
+    form.cmdAbout_Click();
+    ExitAndRestart();
+    const std::string firstSettings = Settings();
+
+    frmMain& again = Code::MainForm();
+    EXPECT_EQ((std::vector<float>{again.Form.Height(), again.Form.Width(), again.Form.Top(),
+                                  again.Form.Left()}),
+              geometry);
+    EXPECT_EQ(again.chkCrop.Value(), 1);
+    EXPECT_EQ(again.txtLength.Text(), "4096");
+    EXPECT_FALSE(again.txtLength.Locked());
+    EXPECT_EQ(again.txtLength.BackColor(), platform::colour::WindowBackground);
+    EXPECT_EQ(again.chkSkip.Value(), 0);
+    EXPECT_EQ(again.txtStart.Text(), "0");
+    EXPECT_EQ(again.txtStart.Tag(), "1024");
+    EXPECT_TRUE(again.txtStart.Locked());
+    EXPECT_TRUE(again.cmdStart.Enabled());
+    EXPECT_EQ(Code::AboutTop, 1200);
+    EXPECT_EQ(Code::AboutLeft, 2400);
+    EXPECT_EQ(platform::CurrentFolder(), folder.Path() + "/work");
+    EXPECT_EQ(again.Dir1.Path(), folder.Path() + "/work");
+
+    // The About window opens where it was left before the restart.
+    float aboutTop = 0;
+    QTimer::singleShot(0, [&] {
+        aboutTop = Code::MainForm().About->Form.Top();
+        QTest::keyClick(Find(Code::MainForm().About->Form, "cmdOK"), Qt::Key_Return);
+    });
+    again.mnuAbout_Click();
+    EXPECT_EQ(aboutTop, 1200);
+
+    Exit();
+    EXPECT_EQ(Settings(), firstSettings);
+}
+
+class ExitAway : public Program, public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(ExitAway, FromTheNormalStateSavesTheNormalGeometry) {
+    frmMain& form = Code::MainForm();
+    form.Form.SetHeight(5500);
+    form.Form.SetWidth(7000);
+    const std::string height = Code::FormatSingle(form.Form.Height());
+    const std::string width = Code::FormatSingle(form.Form.Width());
+    form.Form.SetWindowState(GetParam());
+    Exit();
+    const std::string settings = Settings();
+    EXPECT_EQ(settings.find("pelbo 1.0 ini file\r\n" + height + "\r\n" + width + "\r\n"), 0u);
+    EXPECT_NE(settings.find("\r\n0\r\n" + folder.Path() + "\r\nend of file"), std::string::npos)
+        << "line 15 is the normal state";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ExitAway,
+                         ::testing::Values(platform::Window::Maximized,
+                                           platform::Window::Minimized));
+
+TEST_F(Program, YesToANonNumericHeightWritesACompleteFileAtOnce) {
+    Exit();
+    std::string settings = Settings();
+    const auto firstBreak = settings.find("\r\n");
+    const auto secondBreak = settings.find("\r\n", firstBreak + 2);
+    const std::string good = settings;
+    settings.replace(firstBreak + 2, secondBreak - firstBreak - 2, "tall");
+    testing_support::WriteBytes(folder.Path() + "/pelbo.ini", settings);
+    Code::DestroyWindows();
+
+    dialogs.Answer(PromptAnswer::Yes);
+    EXPECT_THROW(Start(), ProgramEnded);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
+    EXPECT_EQ(Settings(), good);
+}
+
+TEST_F(Program, YesWhileSavingEndsAtOnceWithoutASecondShutDown) {
+    platform::faults::FailAt(platform::faults::Step::Write, ENOMEM, 5);
+    dialogs.Answer(PromptAnswer::Yes);
+    Exit();
+    // One dialog: the end did not run the saving again.
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
+    const std::string settings = Settings();
+    EXPECT_EQ(std::count(settings.begin(), settings.end(), '\n'), 5);
+}
+
+TEST_F(Program, SavingRefusedWithPermissionDeniedEndsQuietlyAndKeepsTheOldFile) {
+    testing_support::WriteBytes(folder.Path() + "/pelbo.ini", "old\r\n");
+    platform::faults::FailAt(platform::faults::Step::CreateText, EACCES);
+    Exit();
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(Settings(), "old\r\n");
 }
 
 }  // namespace
