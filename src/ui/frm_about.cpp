@@ -44,7 +44,7 @@ void frmAbout::CreateControls() {
 
     picIcon.Move(240, 240, 540, 540);
     picIcon.SetAutoSize(true);
-    picIcon.SetPicture(":/art/pelbo.png");
+    picIcon.SetPicture(":/art/pelbo-32.png");
 
     lblTitle.Move(1080, 240, 1245, 360);
     lblTitle.SetCaption("Pelbo 1.0");

@@ -86,7 +86,7 @@ TEST_F(AboutWindow, ControlsStandWhereTheyWereDesigned) {
     EXPECT_FALSE(about.Image1.ToolTipText().empty());
     // The picture box takes the size of the icon, the image shows the photograph unstretched.
     EXPECT_EQ(about.picIcon.Left(), 240);
-    EXPECT_EQ(Find<QLabel>(about.Form, "picIcon")->size(), QSize(64, 64));
+    EXPECT_EQ(Find<QLabel>(about.Form, "picIcon")->size(), QSize(32, 32));
     EXPECT_EQ(Find<QLabel>(about.Form, "Image1")->pixmap().size(), QSize(160, 120));
     EXPECT_FALSE(Find<QLabel>(about.Form, "Image1")->hasScaledContents());
     for (const char* name : {"lblTitle", "cmdOK"}) {
