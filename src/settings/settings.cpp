@@ -6,9 +6,9 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/program.h"
 #include "prompt/prompt.h"
-#include "settings/numbers.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
 
@@ -63,10 +63,10 @@ void SaveSettings(frmMain& form) {
     }
     const std::array<std::function<std::string()>, kLineCount> lines = {
         [] { return std::string(kHeader); },
-        [&] { return FormatSingle(form.Form.Height()); },
-        [&] { return FormatSingle(form.Form.Width()); },
-        [&] { return FormatSingle(form.Form.Top()); },
-        [&] { return FormatSingle(form.Form.Left()); },
+        [&] { return platform::FormatSingle(form.Form.Height()); },
+        [&] { return platform::FormatSingle(form.Form.Width()); },
+        [&] { return platform::FormatSingle(form.Form.Top()); },
+        [&] { return platform::FormatSingle(form.Form.Left()); },
         [&] { return form.txtStart.Text(); },
         [&] { return form.txtStart.Tag(); },
         [&] { return std::to_string(form.txtStart.BackColor()); },
@@ -117,21 +117,21 @@ void LoadSettings(frmMain& form) {
         return;
     }
     const std::array<std::function<void()>, 16> apply = {
-        [&] { form.Form.SetHeight(ParseSingle(line[1])); },
-        [&] { form.Form.SetWidth(ParseSingle(line[2])); },
-        [&] { form.Form.SetTop(ParseSingle(line[3])); },
-        [&] { form.Form.SetLeft(ParseSingle(line[4])); },
+        [&] { form.Form.SetHeight(platform::ParseSingle(line[1])); },
+        [&] { form.Form.SetWidth(platform::ParseSingle(line[2])); },
+        [&] { form.Form.SetTop(platform::ParseSingle(line[3])); },
+        [&] { form.Form.SetLeft(platform::ParseSingle(line[4])); },
         [&] { form.txtStart.SetText(line[5]); },
         [&] { form.txtStart.SetTag(line[6]); },
-        [&] { form.txtStart.SetBackColor(ParseLong(line[7])); },
+        [&] { form.txtStart.SetBackColor(platform::ParseLong(line[7])); },
         [&] { form.txtLength.SetText(line[8]); },
         [&] { form.txtLength.SetTag(line[9]); },
-        [&] { form.txtLength.SetBackColor(ParseLong(line[10])); },
-        [&] { form.chkSkip.SetValue(ParseInteger(line[11])); },
-        [&] { form.chkCrop.SetValue(ParseInteger(line[12])); },
-        [&] { AboutTop = ParseInteger(line[13]); },
-        [&] { AboutLeft = ParseInteger(line[14]); },
-        [&] { form.Form.SetWindowState(ParseInteger(line[15])); },
+        [&] { form.txtLength.SetBackColor(platform::ParseLong(line[10])); },
+        [&] { form.chkSkip.SetValue(platform::ParseInteger(line[11])); },
+        [&] { form.chkCrop.SetValue(platform::ParseInteger(line[12])); },
+        [&] { AboutTop = platform::ParseInteger(line[13]); },
+        [&] { AboutLeft = platform::ParseInteger(line[14]); },
+        [&] { form.Form.SetWindowState(platform::ParseInteger(line[15])); },
         [&] { ChangeToFolder(line[16]); },
     };
     for (const auto& step : apply) {

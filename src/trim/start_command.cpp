@@ -1,9 +1,10 @@
 #include "trim/start_command.h"
 
-#include <limits>
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
 #include "platform/progress.h"
 #include "prompt/prompt.h"
 #include "trim/trim.h"
@@ -11,10 +12,6 @@
 namespace Code {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // Says what is wrong with the first field that does not hold a fitting number; false then.
 bool FieldsHoldNumbers(const platform::TextField& txtStart, const platform::TextField& txtLength) {
@@ -96,37 +93,11 @@ std::int64_t ProcessEntries(const platform::FileList& File1,
 }  // namespace
 
 std::optional<std::int32_t> FieldNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    std::int64_t magnitude = 0;
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > kLimit) {
-            return std::nullopt;
-        }
-        ++i;
-    }
-    const bool hasDigits = i > digitsStart;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    if (!hasDigits || i != text.size()) {
+    try {
+        return platform::ParseLong(text);
+    } catch (const platform::Error&) {
         return std::nullopt;
     }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 void ProcessSelection(platform::FileList& File1, platform::TextField& txtStart,

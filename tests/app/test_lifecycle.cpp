@@ -13,10 +13,10 @@
 #include "platform/events.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/program.h"
 #include "platform/test_window_support.h"
 #include "prompt/prompt.h"
-#include "settings/numbers.h"
 #include "support/dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/frm_about.h"
@@ -209,8 +209,8 @@ TEST_P(ExitAway, FromTheNormalStateSavesTheNormalGeometry) {
     frmMain& form = Code::MainForm();
     form.Form.SetHeight(5500);
     form.Form.SetWidth(7000);
-    const std::string height = Code::FormatSingle(form.Form.Height());
-    const std::string width = Code::FormatSingle(form.Form.Width());
+    const std::string height = platform::FormatSingle(form.Form.Height());
+    const std::string width = platform::FormatSingle(form.Form.Width());
     form.Form.SetWindowState(GetParam());
     Exit();
     const std::string settings = Settings();

@@ -8,8 +8,8 @@
 #include "platform/controls.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/program.h"
-#include "settings/numbers.h"
 #include "settings/settings.h"
 #include "support/dialogs.h"
 #include "support/temp_folder.h"
@@ -83,10 +83,10 @@ protected:
         Code::SaveSettings(*form_);
         return ReadBytes(programFolder_ + "/pelbo.ini");
     }
-    std::string Height() { return Code::FormatSingle(form_->Form.Height()); }
-    std::string Width() { return Code::FormatSingle(form_->Form.Width()); }
-    std::string Top() { return Code::FormatSingle(form_->Form.Top()); }
-    std::string Left() { return Code::FormatSingle(form_->Form.Left()); }
+    std::string Height() { return platform::FormatSingle(form_->Form.Height()); }
+    std::string Width() { return platform::FormatSingle(form_->Form.Width()); }
+    std::string Top() { return platform::FormatSingle(form_->Form.Top()); }
+    std::string Left() { return platform::FormatSingle(form_->Form.Left()); }
 
     void ExpectDesignState() {
         EXPECT_EQ(form_->chkSkip.Value(), 0);

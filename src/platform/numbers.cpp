@@ -1,10 +1,10 @@
-#include "settings/numbers.h"
+#include "platform/numbers.h"
 
 #include <charconv>
 
 #include "platform/errors.h"
 
-namespace Code {
+namespace platform {
 
 namespace {
 
@@ -26,15 +26,15 @@ Number Parse(const std::string& text) {
     // Only digits make a number: no "inf" or "nan".
     const auto body = digits.substr(!digits.empty() && digits.front() == '-' ? 1 : 0);
     if (body.empty() || (body.front() != '.' && (body.front() < '0' || body.front() > '9'))) {
-        platform::Raise(platform::err::TypeMismatch);
+        Raise(err::TypeMismatch);
     }
     Number value{};
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error == std::errc::result_out_of_range) {
-        platform::Raise(platform::err::Overflow);
+        Raise(err::Overflow);
     }
     if (error != std::errc() || end != digits.data() + digits.size()) {
-        platform::Raise(platform::err::TypeMismatch);
+        Raise(err::TypeMismatch);
     }
     return value;
 }
@@ -61,4 +61,4 @@ std::int16_t ParseInteger(const std::string& text) {
     return Parse<std::int16_t>(text);
 }
 
-}  // namespace Code
+}  // namespace platform

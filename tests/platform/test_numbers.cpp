@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/errors.h"
-#include "settings/numbers.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -20,17 +20,17 @@ platform::ErrorNumber NumberOf(Action action) {
 TEST(SettingsNumbers, SinglesAreWrittenPlainAndReadBackExactly) {
     for (const float value : {0.0f, 4815.0f, 6390.5f, -120.25f, 1.0e7f, 0.1f, 12345.678f,
                               std::numeric_limits<float>::max()}) {
-        const std::string text = Code::FormatSingle(value);
+        const std::string text = platform::FormatSingle(value);
         EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
-        EXPECT_EQ(Code::ParseSingle(text), value) << text;
+        EXPECT_EQ(platform::ParseSingle(text), value) << text;
     }
-    EXPECT_EQ(Code::FormatSingle(4815.0f), "4815");
+    EXPECT_EQ(platform::FormatSingle(4815.0f), "4815");
 }
 
 TEST(SettingsNumbers, BlanksAroundNumbersAreAccepted) {
-    EXPECT_EQ(Code::ParseSingle("  4815.5 "), 4815.5f);
-    EXPECT_EQ(Code::ParseLong("\t-2147483643 "), -2147483643);
-    EXPECT_EQ(Code::ParseInteger(" +12"), 12);
+    EXPECT_EQ(platform::ParseSingle("  4815.5 "), 4815.5f);
+    EXPECT_EQ(platform::ParseLong("\t-2147483643 "), -2147483643);
+    EXPECT_EQ(platform::ParseInteger(" +12"), 12);
 }
 
 struct BadNumber {
@@ -43,8 +43,8 @@ class BadNumbers : public ::testing::TestWithParam<BadNumber> {};
 
 TEST_P(BadNumbers, AreRefusedWithTheirNumber) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberOf([&] { Code::ParseSingle(c.text); }), c.single) << c.text;
-    EXPECT_EQ(NumberOf([&] { Code::ParseInteger(c.text); }), c.integer) << c.text;
+    EXPECT_EQ(NumberOf([&] { platform::ParseSingle(c.text); }), c.single) << c.text;
+    EXPECT_EQ(NumberOf([&] { platform::ParseInteger(c.text); }), c.integer) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadNumbers,
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadNumbers,
                                            BadNumber{"-32769", 0, 6}, BadNumber{"1.5", 0, 13}));
 
 TEST(SettingsNumbers, LongRange) {
-    EXPECT_EQ(Code::ParseLong("2147483647"), 2147483647);
-    EXPECT_EQ(NumberOf([] { Code::ParseLong("2147483648"); }), 6);
+    EXPECT_EQ(platform::ParseLong("2147483647"), 2147483647);
+    EXPECT_EQ(NumberOf([] { platform::ParseLong("2147483648"); }), 6);
 }
 
 }  // namespace
