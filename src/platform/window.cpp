@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -121,6 +122,7 @@ struct Window::Impl {
         if (clientSize.isValid()) {
             SetInnerSize(clientSize + QSize(0, MenuBarHeight()));
         }
+        loadedFrame = FrameMargins();
     }
 
     int MenuBarHeight() const {
@@ -128,12 +130,21 @@ struct Window::Impl {
         return bar != nullptr && !bar->actions().isEmpty() ? bar->sizeHint().height() : 0;
     }
 
+    // A window manager may put its frame around the window only after it is shown, and the
+    // layout measures its distances from the outer size when the window loads: so the frame
+    // counts as it was at that moment for as long as the window lives, and the outer size
+    // never changes under the layout's feet.
     QMargins FrameMargins() const {
+        if (loadedFrame) {
+            return *loadedFrame;
+        }
         const QRect frame = widget->frameGeometry();
         const QRect inner = widget->geometry();
         return {inner.left() - frame.left(), inner.top() - frame.top(),
                 frame.right() - inner.right(), frame.bottom() - inner.bottom()};
     }
+
+    QRect OuterGeometry() const { return widget->geometry().marginsAdded(FrameMargins()); }
 
     // Sets the size of the area inside the frame; away from the normal state it is the size
     // the window gets back when it is restored.
@@ -217,6 +228,7 @@ struct Window::Impl {
     std::int16_t state = Normal;
     QRect normalGeometry;
     QSize clientSize;  // as the design asked for it, until the first showing
+    std::optional<QMargins> loadedFrame;
     QSize reportedSize;
     std::int16_t reportedState = -1;
     QPointer<QPushButton> defaultButton;
@@ -257,30 +269,30 @@ Peer& Window::ClientPeer() {
 }
 
 float Window::Left() const {
-    return impl_->top.left.Read(impl_->widget->frameGeometry().x());
+    return impl_->top.left.Read(impl_->OuterGeometry().x());
 }
 
 float Window::Top() const {
-    return impl_->top.top.Read(impl_->widget->frameGeometry().y());
+    return impl_->top.top.Read(impl_->OuterGeometry().y());
 }
 
 float Window::Width() const {
-    return impl_->top.width.Read(impl_->widget->frameGeometry().width());
+    return impl_->top.width.Read(impl_->OuterGeometry().width());
 }
 
 float Window::Height() const {
-    return impl_->top.height.Read(impl_->widget->frameGeometry().height());
+    return impl_->top.height.Read(impl_->OuterGeometry().height());
 }
 
 void Window::SetLeft(float left) {
     const int x = CheckedPixels(left, true);
-    impl_->SetFramePosition({x, impl_->widget->frameGeometry().y()});
+    impl_->SetFramePosition({x, impl_->OuterGeometry().y()});
     impl_->top.left.Set(left, x);
 }
 
 void Window::SetTop(float top) {
     const int y = CheckedPixels(top, true);
-    impl_->SetFramePosition({impl_->widget->frameGeometry().x(), y});
+    impl_->SetFramePosition({impl_->OuterGeometry().x(), y});
     impl_->top.top.Set(top, y);
 }
 
