@@ -11,20 +11,14 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/window.h"
+#include "support/errors.h"
 #include "test_window_support.h"
 
 namespace {
 
-using testing_support::Find;
+using testing_support::ErrorOf;
 
-platform::ErrorNumber ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
+using testing_support::Find;
 
 class Controls : public ::testing::Test {
 protected:

@@ -9,24 +9,17 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "support/errors.h"
 #include "support/temp_folder.h"
 
 namespace {
+
+using testing_support::ErrorOf;
 
 using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
-
-template <typename Action>
-platform::ErrorNumber NumberOf(Action action) {
-    try {
-        action();
-    } catch (const platform::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 class FileServices : public ::testing::Test {
 protected:
@@ -37,35 +30,35 @@ protected:
 TEST_F(FileServices, RenameNeverReplacesAnExistingTarget) {
     WriteBytes("a", "first");
     WriteBytes("b", "second");
-    EXPECT_EQ(NumberOf([] { platform::RenameFile("a", "b"); }), 58);
+    EXPECT_EQ(ErrorOf([] { platform::RenameFile("a", "b"); }), 58);
     EXPECT_EQ(ReadBytes("a"), "first");
     EXPECT_EQ(ReadBytes("b"), "second");
 
     platform::RenameFile("a", "c");
     EXPECT_FALSE(Exists("a"));
     EXPECT_EQ(ReadBytes("c"), "first");
-    EXPECT_EQ(NumberOf([] { platform::RenameFile("a", "d"); }), 53);
+    EXPECT_EQ(ErrorOf([] { platform::RenameFile("a", "d"); }), 53);
 }
 
 TEST_F(FileServices, RenameRefusesADanglingLinkAtTheTarget) {
     WriteBytes("a", "first");
     ASSERT_EQ(::symlink("nowhere", "link"), 0);
-    EXPECT_EQ(NumberOf([] { platform::RenameFile("a", "link"); }), 58);
+    EXPECT_EQ(ErrorOf([] { platform::RenameFile("a", "link"); }), 58);
     EXPECT_EQ(ReadBytes("a"), "first");
 }
 
 TEST_F(FileServices, DeleteReportsMissingFilesAndFolders) {
-    EXPECT_EQ(NumberOf([] { platform::DeleteFile("missing"); }), 53);
-    EXPECT_EQ(NumberOf([] { platform::DeleteFile("no-folder/missing"); }), 76);
+    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("missing"); }), 53);
+    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("no-folder/missing"); }), 76);
     ASSERT_EQ(::mkdir("folder", 0700), 0);
-    EXPECT_EQ(NumberOf([] { platform::DeleteFile("folder"); }), 75);
+    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("folder"); }), 75);
     EXPECT_TRUE(Exists("folder"));
 }
 
 TEST_F(FileServices, ChangeFolderToSomethingThatIsNoFolder) {
     WriteBytes("plain", "x");
-    EXPECT_EQ(NumberOf([] { platform::ChangeFolder("missing"); }), 76);
-    EXPECT_EQ(NumberOf([] { platform::ChangeFolder("plain"); }), 76);
+    EXPECT_EQ(ErrorOf([] { platform::ChangeFolder("missing"); }), 76);
+    EXPECT_EQ(ErrorOf([] { platform::ChangeFolder("plain"); }), 76);
     ASSERT_EQ(::mkdir("sub", 0700), 0);
     platform::ChangeFolder("sub");
     EXPECT_EQ(platform::CurrentFolder(), folder_.Path() + "/sub");
@@ -77,29 +70,29 @@ TEST_F(FileServices, LengthIsSixtyFourBit) {
     ASSERT_EQ(::ftruncate(fd, (off_t{5} << 30) + 7), 0);
     ::close(fd);
     EXPECT_EQ(platform::FileLength("big"), (std::int64_t{5} << 30) + 7);
-    EXPECT_EQ(NumberOf([] { platform::FileLength("missing"); }), 53);
+    EXPECT_EQ(ErrorOf([] { platform::FileLength("missing"); }), 53);
 }
 
 TEST_F(FileServices, OnlyRegularFilesAreOpened) {
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
     ASSERT_EQ(::mkdir("folder", 0700), 0);
     // Neither may block: a FIFO without a writer would hang a plain open for reading.
-    EXPECT_EQ(NumberOf([] { platform::ByteReader::Open("fifo"); }), 75);
-    EXPECT_EQ(NumberOf([] { platform::TextWriter::Append("fifo"); }), 75);
-    EXPECT_EQ(NumberOf([] { platform::ByteReader::Open("folder"); }), 75);
-    EXPECT_EQ(NumberOf([] { platform::RequireRegularFile("fifo"); }), 75);
-    EXPECT_EQ(NumberOf([] { platform::RequireRegularFile("/dev/null"); }), 75);
-    EXPECT_EQ(NumberOf([] { platform::RequireRegularFile("missing"); }), 53);
+    EXPECT_EQ(ErrorOf([] { platform::ByteReader::Open("fifo"); }), 75);
+    EXPECT_EQ(ErrorOf([] { platform::TextWriter::Append("fifo"); }), 75);
+    EXPECT_EQ(ErrorOf([] { platform::ByteReader::Open("folder"); }), 75);
+    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("fifo"); }), 75);
+    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("/dev/null"); }), 75);
+    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("missing"); }), 53);
     WriteBytes("plain", "x");
     ASSERT_EQ(::symlink("plain", "link"), 0);
-    EXPECT_EQ(NumberOf([] { platform::RequireRegularFile("link"); }), 0);
+    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("link"); }), 0);
 }
 
 TEST_F(FileServices, NewFilesAreCreatedExclusivelyWithTheGivenBits) {
     WriteBytes("taken", "keep");
     ASSERT_EQ(::symlink("elsewhere", "link"), 0);
-    EXPECT_EQ(NumberOf([] { platform::ByteWriter::CreateNew("taken", 0600); }), 58);
-    EXPECT_EQ(NumberOf([] { platform::ByteWriter::CreateNew("link", 0600); }), 58);
+    EXPECT_EQ(ErrorOf([] { platform::ByteWriter::CreateNew("taken", 0600); }), 58);
+    EXPECT_EQ(ErrorOf([] { platform::ByteWriter::CreateNew("link", 0600); }), 58);
     EXPECT_EQ(ReadBytes("taken"), "keep");
     EXPECT_FALSE(Exists("elsewhere"));
 
@@ -145,12 +138,12 @@ TEST_F(FileServices, TextReaderReadsLinesThenReportsTheEnd) {
     EXPECT_EQ(in.ReadLine(), "lf");
     EXPECT_EQ(in.ReadLine(), "");
     EXPECT_EQ(in.ReadLine(), "last without end");
-    EXPECT_EQ(NumberOf([&] { in.ReadLine(); }), 62);
+    EXPECT_EQ(ErrorOf([&] { in.ReadLine(); }), 62);
 
     WriteBytes("empty.txt", "");
     auto empty = platform::TextReader::Open("empty.txt");
-    EXPECT_EQ(NumberOf([&] { empty.ReadLine(); }), 62);
-    EXPECT_EQ(NumberOf([] { platform::TextReader::Open("missing.txt"); }), 53);
+    EXPECT_EQ(ErrorOf([&] { empty.ReadLine(); }), 62);
+    EXPECT_EQ(ErrorOf([] { platform::TextReader::Open("missing.txt"); }), 53);
 }
 
 TEST_F(FileServices, LongLinesCrossReadChunks) {
@@ -165,7 +158,7 @@ TEST_F(FileServices, FaultSeamFailsTheChosenCall) {
     WriteBytes("a", "x");
     platform::faults::FailAt(platform::faults::Step::Rename, ENOSPC, 1);
     platform::RenameFile("a", "b");  // the first call passes
-    EXPECT_EQ(NumberOf([] { platform::RenameFile("b", "c"); }), 61);
+    EXPECT_EQ(ErrorOf([] { platform::RenameFile("b", "c"); }), 61);
     EXPECT_TRUE(Exists("b"));
     platform::RenameFile("b", "c");  // the plan is used up
     EXPECT_TRUE(Exists("c"));
@@ -174,7 +167,7 @@ TEST_F(FileServices, FaultSeamFailsTheChosenCall) {
 TEST_F(FileServices, AFailedCloseIsReported) {
     auto out = platform::TextWriter::Create("t.txt");
     platform::faults::FailAt(platform::faults::Step::Close, EIO);
-    EXPECT_EQ(NumberOf([&] { out.Close(); }), 57);
+    EXPECT_EQ(ErrorOf([&] { out.Close(); }), 57);
     EXPECT_FALSE(out.IsOpen());
 }
 

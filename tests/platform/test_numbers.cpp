@@ -4,18 +4,11 @@
 
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "support/errors.h"
 
 namespace {
 
-template <typename Action>
-platform::ErrorNumber NumberOf(Action action) {
-    try {
-        action();
-    } catch (const platform::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
+using testing_support::ErrorOf;
 
 TEST(SettingsNumbers, SinglesAreWrittenPlainAndReadBackExactly) {
     for (const float value : {0.0f, 4815.0f, 6390.5f, -120.25f, 1.0e7f, 0.1f, 12345.678f,
@@ -43,8 +36,8 @@ class BadNumbers : public ::testing::TestWithParam<BadNumber> {};
 
 TEST_P(BadNumbers, AreRefusedWithTheirNumber) {
     const auto& c = GetParam();
-    EXPECT_EQ(NumberOf([&] { platform::ParseSingle(c.text); }), c.single) << c.text;
-    EXPECT_EQ(NumberOf([&] { platform::ParseInteger(c.text); }), c.integer) << c.text;
+    EXPECT_EQ(ErrorOf([&] { platform::ParseSingle(c.text); }), c.single) << c.text;
+    EXPECT_EQ(ErrorOf([&] { platform::ParseInteger(c.text); }), c.integer) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadNumbers,
@@ -57,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadNumbers,
 
 TEST(SettingsNumbers, LongRange) {
     EXPECT_EQ(platform::ParseLong("2147483647"), 2147483647);
-    EXPECT_EQ(NumberOf([] { platform::ParseLong("2147483648"); }), 6);
+    EXPECT_EQ(ErrorOf([] { platform::ParseLong("2147483648"); }), 6);
 }
 
 }  // namespace

@@ -18,23 +18,17 @@
 #include "platform/folders.h"
 #include "platform/views.h"
 #include "platform/window.h"
+#include "support/errors.h"
 #include "support/temp_folder.h"
 #include "test_window_support.h"
 
 namespace {
 
+using testing_support::ErrorOf;
+
 using testing_support::Find;
 using testing_support::WriteBytes;
 using Names = std::vector<std::string>;
-
-platform::ErrorNumber ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 Names Entries(const platform::FileList& list) {
     Names names;

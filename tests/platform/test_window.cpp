@@ -15,22 +15,16 @@
 #include "platform/events.h"
 #include "platform/views.h"
 #include "platform/window.h"
+#include "support/errors.h"
 #include "support/temp_folder.h"
 #include "test_window_support.h"
 
 namespace {
 
+using testing_support::ErrorOf;
+
 using platform::Window;
 using testing_support::Find;
-
-platform::ErrorNumber ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const platform::Error& error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 // A window that writes down its events, with what it saw at the time.
 class WindowEvents : public ::testing::Test {
