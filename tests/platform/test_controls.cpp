@@ -17,7 +17,6 @@
 namespace {
 
 using testing_support::ErrorOf;
-
 using testing_support::Find;
 
 class Controls : public ::testing::Test {

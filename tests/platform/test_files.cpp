@@ -15,7 +15,6 @@
 namespace {
 
 using testing_support::ErrorOf;
-
 using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;

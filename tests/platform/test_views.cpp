@@ -25,7 +25,6 @@
 namespace {
 
 using testing_support::ErrorOf;
-
 using testing_support::Find;
 using testing_support::WriteBytes;
 using Names = std::vector<std::string>;

@@ -21,9 +21,8 @@
 
 namespace {
 
-using testing_support::ErrorOf;
-
 using platform::Window;
+using testing_support::ErrorOf;
 using testing_support::Find;
 
 // A window that writes down its events, with what it saw at the time.
