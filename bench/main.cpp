@@ -24,7 +24,7 @@ namespace {
 
 struct Options {
     double scale = 1;
-    int runs = 5;
+    int runs = 7;
     std::string folder = "bench-fixtures";
     std::string csv;
     std::string growth;
@@ -37,7 +37,7 @@ struct Options {
         "usage: pelbo_bench [--scale F] [--runs N] [--folder DIR] [--csv FILE]"
         " [--only JOB,...]\n"
         "  --scale F    sizes and counts times F (default 1: 1 GiB, 10000 files...)\n"
-        "  --runs N     timed runs of each tool after its warm-up (default 5)\n"
+        "  --runs N     timed runs of each tool after its warm-up (default 7)\n"
         "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
         "  --csv FILE   also write the table as CSV\n"
         "  --only JOBS  only these jobs: crop window nocrop small sparse-crop sparse-nocrop\n"
