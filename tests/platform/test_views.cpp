@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/errors.h"
+#include "support/file_list.h"
 #include "support/temp_folder.h"
 #include "test_window_support.h"
 
@@ -28,14 +28,7 @@ using testing_support::ErrorOf;
 using testing_support::Find;
 using testing_support::WriteBytes;
 using Names = std::vector<std::string>;
-
-Names Entries(const platform::FileList& list) {
-    Names names;
-    for (std::int32_t i = 0; i < list.ListCount(); ++i) {
-        names.push_back(list.List(i));
-    }
-    return names;
-}
+using testing_support::Entries;
 
 // Every kind of entry a folder may hold; only the regular files and the links to them are
 // files to the file list, only the folders and links to them subfolders to the tree.
@@ -213,13 +206,7 @@ TEST_F(FileListSelection, AnotherPathShowsItsFilesWithNothingSelected) {
 TEST(FileList, AFolderOfFortyThousandFilesIsListedWhole) {
     testing_support::TempFolder folder;
     constexpr int kFiles = 40000;
-    for (int i = 0; i < kFiles; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "f%05d", i);
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
+    testing_support::MakeNumberedFiles(kFiles, "");
     platform::Window window("frmTest");
     platform::FileList list(window, "File1");
     ASSERT_EQ(list.ListCount(), kFiles);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,14 @@ std::string ReadBytes(const std::string& name) {
 bool Exists(const std::string& name) {
     struct stat info {};
     return ::lstat(name.c_str(), &info) == 0;
+}
+
+void MakeNumberedFiles(int count, const std::string& bytes) {
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d", i);
+        WriteBytes(name, bytes);
+    }
 }
 
 std::string PatternBytes(std::size_t count, unsigned seed) {

@@ -24,6 +24,9 @@ void WriteBytes(const std::string& name, const std::string& bytes);
 std::string ReadBytes(const std::string& name);
 bool Exists(const std::string& name);
 
+// Files "f00000", "f00001", ... in the current folder, each holding `bytes`.
+void MakeNumberedFiles(int count, const std::string& bytes);
+
 // `count` bytes that differ from one offset to the next, so a shifted copy shows.
 std::string PatternBytes(std::size_t count, unsigned seed = 0);
 

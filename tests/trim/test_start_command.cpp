@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -280,14 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The counts are not limited to 16 bits: an entry beyond 32,767 is reached.
 TEST_F(StartCommand, AnEntryBeyondThe16BitRangeOfAFolderOfFortyThousandIsProcessed) {
     constexpr int kFiles = 40000;
-    for (int i = 0; i < kFiles; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "f%05d", i);
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, "abc", 3), 3);
-        ::close(fd);
-    }
+    testing_support::MakeNumberedFiles(kFiles, "abc");
     File1.Refresh();
     ASSERT_EQ(File1.ListCount(), kFiles);
     File1.SetSelected(kFiles - 1, true);

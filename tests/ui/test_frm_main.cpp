@@ -17,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/test_window_support.h"
 #include "support/dialogs.h"
+#include "support/file_list.h"
 #include "support/temp_folder.h"
 #include "ui/frm_main.h"
 #include "ui/start_rule.h"
@@ -29,14 +30,7 @@ using testing_support::Find;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using Names = std::vector<std::string>;
-
-Names Entries(const platform::FileList& list) {
-    Names names;
-    for (std::int32_t i = 0; i < list.ListCount(); ++i) {
-        names.push_back(list.List(i));
-    }
-    return names;
-}
+using testing_support::Entries;
 
 // The main window shown on a folder with two files and a subfolder.
 class MainWindow : public ::testing::Test {
