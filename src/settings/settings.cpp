@@ -44,6 +44,12 @@ bool Step(const std::function<void()>& step, std::initializer_list<platform::Err
     }
 }
 
+// A folder whose name holds a line break cannot stand on one line of the file; the program
+// folder, where the next start would fall back to, takes its place so the file keeps its shape.
+std::string RememberableFolder(const std::string& folder) {
+    return folder.find_first_of("\r\n") == std::string::npos ? folder : platform::ProgramFolder();
+}
+
 void EnterProgramFolder() {
     platform::ChangeFolder(platform::ProgramFolder());
 }
@@ -78,7 +84,7 @@ void SaveSettings(frmMain& form) {
         [] { return std::to_string(AboutTop); },
         [] { return std::to_string(AboutLeft); },
         [&] { return std::to_string(form.Form.WindowState()); },
-        [&] { return folder; },
+        [&] { return RememberableFolder(folder); },
         [] { return std::string(kTrailer); },
     };
     for (const auto& line : lines) {

@@ -115,6 +115,18 @@ TEST_F(SettingsTest, WritesEighteenLinesAndLeavesTheProgramFolderCurrent) {
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
 }
 
+TEST_F(SettingsTest, AFolderWhoseNameHoldsALineBreakIsRememberedAsTheProgramFolder) {
+    const std::string odd = programFolder_ + "/two\nlines";
+    std::filesystem::create_directory(odd);
+    platform::ChangeFolder(odd);
+    const auto expected = LinesFor(programFolder_);
+    platform::ChangeFolder(odd);
+    EXPECT_EQ(SaveAndRead(), FileOf(expected));
+    Code::LoadSettings(*form_);
+    EXPECT_TRUE(Exists(programFolder_ + "/pelbo.ini"));
+    EXPECT_EQ(platform::CurrentFolder(), programFolder_);
+}
+
 TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameState) {
     form_->Form.SetHeight(6000);
     form_->Form.SetWidth(7500);
