@@ -33,6 +33,7 @@ std::int16_t RememberedPosition(float twips) {
 frmAbout::frmAbout() {
     CreateControls();
     Form.OnActivate = [this] { Form_Activate(); };
+    Form.OnUnload = [this](std::int16_t& /*Cancel*/) { Form_Unload(); };
     cmdOK.OnClick = [this] { cmdOK_Click(); };
 }
 
@@ -79,8 +80,20 @@ void frmAbout::Form_Activate() {
     Form.SetLeft(Code::AboutLeft);
 }
 
+// Some window managers give the window a close button all the same; closing it by that
+// keeps the window's place, as OK does.
+void frmAbout::Form_Unload() {
+    if (Form.Visible()) {
+        RememberPlace();
+    }
+}
+
 void frmAbout::cmdOK_Click() {
+    RememberPlace();
+    Form.Hide();
+}
+
+void frmAbout::RememberPlace() {
     Code::AboutTop = Code::RememberedPosition(Form.Top());
     Code::AboutLeft = Code::RememberedPosition(Form.Left());
-    Form.Hide();
 }

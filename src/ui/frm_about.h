@@ -34,8 +34,10 @@ public:
     platform::Label Label1{Form, "Label1"};
 
     void Form_Activate();
+    void Form_Unload();
     void cmdOK_Click();
 
 private:
     void CreateControls();
+    void RememberPlace();
 };

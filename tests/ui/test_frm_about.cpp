@@ -140,4 +140,16 @@ TEST_F(AboutWindow, EscapePressesOkAndTheHelpMenuOpensItToo) {
     EXPECT_EQ(Code::AboutLeft, 600);
 }
 
+TEST_F(AboutWindow, ClosingByAWindowManagersButtonKeepsThePlaceToo) {
+    QTimer::singleShot(0, [&] {
+        about.Form.SetTop(900);
+        about.Form.SetLeft(450);
+        Find(about.Form, "frmAbout")->close();
+    });
+    main.cmdAbout_Click();
+    EXPECT_FALSE(about.Form.Visible());
+    EXPECT_EQ(Code::AboutTop, 900);
+    EXPECT_EQ(Code::AboutLeft, 450);
+}
+
 }  // namespace
