@@ -11,7 +11,6 @@
 #include "settings/settings.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
-#include "ui/retry.h"
 #include "ui/start_rule.h"
 
 namespace Code {

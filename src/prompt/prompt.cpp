@@ -47,18 +47,30 @@ PromptAnswer ErrorPrompt(const ErrorNumber& errNum) {
     return PromptAnswer::Cancel;
 }
 
-void RemoveFile(const std::string& fileName) {
+bool RetryStep(const std::function<void()>& step, std::initializer_list<ErrorNumber> quiet,
+               ErrorNumber* failure) {
     for (;;) {
         try {
-            platform::DeleteFile(fileName);
-            return;
+            step();
+            return true;
         } catch (const platform::Error& error) {
-            if (error.Number() == platform::err::FileNotFound ||
-                ErrorPrompt(error.Number()) != PromptAnswer::Retry) {
-                return;
+            if (failure != nullptr) {
+                *failure = error.Number();
+            }
+            for (const auto number : quiet) {
+                if (error.Number() == number) {
+                    return false;
+                }
+            }
+            if (ErrorPrompt(error.Number()) != PromptAnswer::Retry) {
+                return false;
             }
         }
     }
+}
+
+void RemoveFile(const std::string& fileName) {
+    RetryStep([&] { platform::DeleteFile(fileName); }, {platform::err::FileNotFound});
 }
 
 }  // namespace Code

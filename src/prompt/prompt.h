@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -17,6 +18,12 @@ bool IsFileError(ErrorNumber errNum);
 // Asks the user about a failure: Retry/Cancel for a file error, otherwise whether to end the
 // program. Returns Retry or Cancel; a Yes to ending the program does not return.
 PromptAnswer ErrorPrompt(const ErrorNumber& errNum);
+
+// Runs one step of a procedure whose failures go to ErrorPrompt: Retry runs the step again,
+// any other answer gives it up, and a number in `quiet` gives it up without a dialog. Returns
+// whether the step was done; `failure`, when given, gets the number that ended it otherwise.
+bool RetryStep(const std::function<void()>& step, std::initializer_list<ErrorNumber> quiet = {},
+               ErrorNumber* failure = nullptr);
 
 // Deletes a file; a missing file counts as deleted, any other failure is offered for retry
 // and, when the user gives up, the file stays.

@@ -20,30 +20,6 @@ constexpr const char* kHeader = "pelbo 1.0 ini file";
 constexpr const char* kTrailer = "end of file";
 constexpr std::size_t kLineCount = 18;
 
-// Runs one step; a failure goes to ErrorPrompt, whose Retry runs the step again. Numbers in
-// `quiet` stop without a dialog. Returns whether the step was done.
-bool Step(const std::function<void()>& step, std::initializer_list<platform::ErrorNumber> quiet,
-          platform::ErrorNumber* failedWith = nullptr) {
-    for (;;) {
-        try {
-            step();
-            return true;
-        } catch (const platform::Error& error) {
-            if (failedWith != nullptr) {
-                *failedWith = error.Number();
-            }
-            for (const auto number : quiet) {
-                if (error.Number() == number) {
-                    return false;
-                }
-            }
-            if (ErrorPrompt(error.Number()) != PromptAnswer::Retry) {
-                return false;
-            }
-        }
-    }
-}
-
 // A folder whose name holds a line break cannot stand on one line of the file; the program
 // folder, where the next start would fall back to, takes its place so the file keeps its shape.
 std::string RememberableFolder(const std::string& folder) {
@@ -62,9 +38,9 @@ void SaveSettings(frmMain& form) {
     // Permission denied, at any step, stops quietly: a program folder the user may not write
     // to simply keeps no settings.
     const std::initializer_list<platform::ErrorNumber> quiet = {platform::err::PermissionDenied};
-    if (!Step([&] { folder = platform::CurrentFolder(); }, quiet) ||
-        !Step(EnterProgramFolder, quiet) ||
-        !Step([&] { file = platform::TextWriter::Create(SettingsFileName); }, quiet)) {
+    if (!RetryStep([&] { folder = platform::CurrentFolder(); }, quiet) ||
+        !RetryStep(EnterProgramFolder, quiet) ||
+        !RetryStep([&] { file = platform::TextWriter::Create(SettingsFileName); }, quiet)) {
         return;
     }
     const std::array<std::function<std::string()>, kLineCount> lines = {
@@ -88,34 +64,35 @@ void SaveSettings(frmMain& form) {
         [] { return std::string(kTrailer); },
     };
     for (const auto& line : lines) {
-        if (!Step([&] { file->WriteLine(line()); }, quiet)) {
+        if (!RetryStep([&] { file->WriteLine(line()); }, quiet)) {
             return;
         }
     }
-    Step([&] { file->Close(); }, quiet);
+    RetryStep([&] { file->Close(); }, quiet);
 }
 
 void LoadSettings(frmMain& form) {
-    if (!Step(EnterProgramFolder, {})) {
+    if (!RetryStep(EnterProgramFolder, {})) {
         return;
     }
     std::optional<platform::TextReader> file;
-    if (!Step([&] { file = platform::TextReader::Open(SettingsFileName); },
-              {platform::err::FileNotFound})) {
+    if (!RetryStep([&] { file = platform::TextReader::Open(SettingsFileName); },
+                   {platform::err::FileNotFound})) {
         return;
     }
     // Lines not read stay empty, so a short file never has its trailer.
     std::array<std::string, kLineCount> line;
     for (auto& text : line) {
         platform::ErrorNumber failure = 0;
-        if (!Step([&] { text = file->ReadLine(); }, {platform::err::PastEndOfFile}, &failure)) {
+        if (!RetryStep([&] { text = file->ReadLine(); }, {platform::err::PastEndOfFile},
+                       &failure)) {
             if (failure == platform::err::PastEndOfFile) {
                 break;
             }
             return;
         }
     }
-    if (!Step([&] { file->Close(); }, {})) {
+    if (!RetryStep([&] { file->Close(); }, {})) {
         return;
     }
     if (line[0] != kHeader || line[17] != kTrailer) {
@@ -141,7 +118,7 @@ void LoadSettings(frmMain& form) {
         [&] { ChangeToFolder(line[16]); },
     };
     for (const auto& step : apply) {
-        if (!Step(step, {})) {
+        if (!RetryStep(step, {})) {
             return;
         }
     }

@@ -50,19 +50,12 @@ public:
 // Trims one file; a failure, after which the file is as it was, is offered for retry.
 void ProcessWithRetry(std::string& fileName, const platform::TextField& txtStart,
                       const platform::TextField& txtLength) {
-    for (;;) {
+    RetryStep([&] {
         // Read afresh for each try: TrimFile sets the crop length to 0 for a file too short.
         std::int32_t skipCount = FieldNumber(txtStart.Text()).value();
         std::int32_t cropLength = FieldNumber(txtLength.Text()).value();
-        try {
-            ProcessFile(fileName, skipCount, cropLength);
-            return;
-        } catch (const platform::Error& error) {
-            if (ErrorPrompt(error.Number()) != PromptAnswer::Retry) {
-                return;
-            }
-        }
-    }
+        ProcessFile(fileName, skipCount, cropLength);
+    });
 }
 
 // Hands the entries to ProcessFile in list order, until the user stops the run; returns how

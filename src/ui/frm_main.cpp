@@ -2,8 +2,8 @@
 
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "prompt/prompt.h"
 #include "trim/start_command.h"
-#include "ui/retry.h"
 #include "ui/start_rule.h"
 
 namespace {
