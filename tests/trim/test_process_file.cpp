@@ -5,24 +5,20 @@
 
 #include "platform/errors.h"
 #include "support/dialogs.h"
+#include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
 
 namespace {
 
 using testing_support::Exists;
+using testing_support::kAborted;
+using testing_support::kNotCropped;
+using testing_support::kProcessed;
+using testing_support::LogLine;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-constexpr const char* kProcessed = "File processed succesfully.";
-constexpr const char* kAborted = "File length less than or equal to start byte value, aborted.";
-constexpr const char* kNotCropped =
-    "File length after first step less than desired truncated length.  File not truncated.";
-
-std::string LogLine(const std::string& name, const std::string& message) {
-    return name + "\t\t\t" + message + "\r\n";
-}
 
 class ProcessFileTest : public ::testing::Test {
 protected:

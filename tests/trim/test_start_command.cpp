@@ -14,6 +14,7 @@
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/dialogs.h"
+#include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "trim/start_command.h"
 
@@ -21,17 +22,12 @@ namespace {
 
 using platform::PromptAnswer;
 using testing_support::Exists;
+using testing_support::kNotCropped;
+using testing_support::kProcessed;
+using testing_support::LogLine;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-constexpr const char* kProcessed = "File processed succesfully.";
-constexpr const char* kNotCropped =
-    "File length after first step less than desired truncated length.  File not truncated.";
-
-std::string LogLine(const std::string& name, const std::string& message) {
-    return name + "\t\t\t" + message + "\r\n";
-}
 
 // A folder of files, listed in a file list beside the two option fields.
 class StartCommand : public ::testing::Test {
