@@ -16,6 +16,7 @@ inline constexpr ErrorNumber OutOfMemory = 7;
 inline constexpr ErrorNumber TypeMismatch = 13;
 inline constexpr ErrorNumber BadFileName = 52;
 inline constexpr ErrorNumber FileNotFound = 53;
+inline constexpr ErrorNumber FileAlreadyOpen = 55;
 inline constexpr ErrorNumber DeviceIO = 57;
 inline constexpr ErrorNumber FileExists = 58;
 inline constexpr ErrorNumber DiskFull = 61;

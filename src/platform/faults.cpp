@@ -1,5 +1,6 @@
 #include "platform/faults.h"
 
+#include <csignal>
 #include <vector>
 
 #include "platform/errors.h"
@@ -12,6 +13,7 @@ struct Plan {
     Step step;
     int errnoValue;
     int callsToPass;
+    bool kill = false;
 };
 
 std::vector<Plan>& Plans() {
@@ -23,6 +25,10 @@ std::vector<Plan>& Plans() {
 
 void FailAt(Step step, int errnoValue, int callsToPass) {
     Plans().push_back({step, errnoValue, callsToPass});
+}
+
+void KillAt(Step step, int callsToPass) {
+    Plans().push_back({step, 0, callsToPass, true});
 }
 
 void Clear() {
@@ -38,6 +44,9 @@ void Check(Step step) {
         if (it->callsToPass > 0) {
             --it->callsToPass;
             continue;
+        }
+        if (it->kill) {
+            ::raise(SIGKILL);
         }
         const int errnoValue = it->errnoValue;
         plans.erase(it);

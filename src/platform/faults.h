@@ -18,10 +18,16 @@ enum class Step {
     Read,
     Write,
     Close,
+    Lock,
+    Link,
 };
 
 // The call of `step` after `callsToPass` successful ones fails with `errnoValue`.
 void FailAt(Step step, int errnoValue, int callsToPass = 0);
+
+// The call of `step` after `callsToPass` successful ones ends the process with SIGKILL, as a
+// kill from outside would at that moment.
+void KillAt(Step step, int callsToPass = 0);
 
 // Forgets every planned failure.
 void Clear();

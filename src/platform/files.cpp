@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "platform/folder.h"
 
 namespace platform {
 
@@ -97,35 +98,7 @@ void DeleteFile(const std::string& name) {
 }
 
 void RenameFile(const std::string& from, const std::string& to) {
-    faults::Check(Step::Rename);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        RaiseErrno(errno, from);
-    }
-    // The file system cannot refuse to replace in one step: a hard link at the new name
-    // fails when the name is taken, and removing the old name completes the move.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(to.c_str());
-            RaiseErrno(error, from);
-        }
-        return;
-    }
-    if (errno == EEXIST || errno == ENOENT) {
-        RaiseErrno(errno, from);
-    }
-    // No hard links either (FAT and the like): check, then rename. A file created at `to`
-    // between the two calls would be replaced; such file systems offer nothing better.
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        Raise(err::FileExists);
-    }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        RaiseErrno(errno, from);
-    }
+    Folder::Current().Rename(from, to);
 }
 
 void RequireRegularFile(const std::string& name) {
@@ -178,11 +151,18 @@ void FileHandle::Close() {
     }
 }
 
+ByteReader::ByteReader(int fd, std::string name, const struct stat& info)
+    : FileHandle(fd, std::move(name), {info.st_dev, info.st_ino}),
+      permissionBits_(info.st_mode & 0777u),
+      lengthAtOpen_(info.st_size),
+      owner_(info.st_uid),
+      group_(info.st_gid) {}
+
 ByteReader ByteReader::Open(const std::string& name) {
     faults::Check(Step::OpenRead);
     struct stat info {};
     const int fd = OpenRegular(name, O_RDONLY, 0, info);
-    return ByteReader(fd, name, info.st_mode & 0777u);
+    return ByteReader(fd, name, info);
 }
 
 std::int64_t ByteReader::Length() const {
@@ -243,7 +223,7 @@ void ByteWriter::Discard() noexcept {
     } catch (const Error&) {
         // Being thrown away, the content no longer matters.
     }
-    ::unlink(name.c_str());
+    ::unlinkat(folderFd_, name.c_str(), 0);
 }
 
 TextWriter TextWriter::Append(const std::string& name) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+struct stat;
 
 // The operating system's file services. Every failure throws platform::Error.
 // Names are UTF-8 and relative names resolve against the current folder.
@@ -26,6 +30,13 @@ void RequireRegularFile(const std::string& name);
 // Whether both names lead to the same file; false when either is missing.
 bool IsSameFile(const std::string& first, const std::string& second);
 
+// Which file a handle holds: the same device and inode are the same file, whatever its names.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // An open file descriptor; closing it is part of the work, so Close() reports a failure,
 // while the destructor of a handle still open closes it quietly.
 class FileHandle {
@@ -40,14 +51,20 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Name() const { return name_; }
     int Descriptor() const { return fd_; }
+    // The file opened; all zero where the opening did not look.
+    const FileId& Id() const { return id_; }
 
 protected:
-    FileHandle(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    FileHandle(int fd, std::string name, FileId id = {})
+        : fd_(fd), name_(std::move(name)), id_(id) {}
 
 private:
     int fd_;
     std::string name_;
+    FileId id_;
 };
+
+class Folder;
 
 // Reads bytes at offsets of an existing regular file.
 class ByteReader : public FileHandle {
@@ -56,14 +73,24 @@ public:
 
     std::int64_t Length() const;
     unsigned PermissionBits() const { return permissionBits_; }
+    // The length, owner and group as they were when the file was opened.
+    std::int64_t LengthAtOpen() const { return lengthAtOpen_; }
+    unsigned Owner() const { return owner_; }
+    unsigned Group() const { return group_; }
+    // Whether this handle holds the lock that keeps other runs of the program off the file.
+    bool Locked() const { return locked_; }
 
     // Reads up to `count` bytes at `offset`; returns 0 at the end of the file.
     std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset);
 
 private:
-    ByteReader(int fd, std::string name, unsigned permissionBits)
-        : FileHandle(fd, std::move(name)), permissionBits_(permissionBits) {}
+    friend class Folder;
+    ByteReader(int fd, std::string name, const struct stat& info);
     unsigned permissionBits_;
+    std::int64_t lengthAtOpen_;
+    unsigned owner_;
+    unsigned group_;
+    bool locked_ = false;
 };
 
 // Writes bytes at offsets of a file it has just created.
@@ -75,11 +102,18 @@ public:
     void WriteAt(const void* buffer, std::size_t count, std::int64_t offset);
     void SetLength(std::int64_t length);
 
+    // Gives the file the owner, group and extended attributes (ACLs among them) of `model`
+    // where this process may set them, and the 0777 bits of its mode.
+    void TakeOwnershipOf(const ByteReader& model);
+
     // Closes the file and deletes it: what was half written is not left behind.
     void Discard() noexcept;
 
 private:
-    using FileHandle::FileHandle;
+    friend class Folder;
+    ByteWriter(int fd, std::string name, int folderFd = AT_FDCWD, FileId id = {})
+        : FileHandle(fd, std::move(name), id), folderFd_(folderFd) {}
+    int folderFd_;  // the folder the name belongs to; AT_FDCWD by default
 };
 
 // Called now and then during a long copy with the number of bytes copied so far.
@@ -102,6 +136,7 @@ public:
     void WriteLine(const std::string& line);
 
 private:
+    friend class Folder;
     using FileHandle::FileHandle;
 };
 

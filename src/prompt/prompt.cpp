@@ -73,4 +73,16 @@ void RemoveFile(const std::string& fileName) {
     RetryStep([&] { platform::DeleteFile(fileName); }, {platform::err::FileNotFound});
 }
 
+void RemoveFile(const platform::Folder& folder, const std::string& fileName,
+                const std::function<void()>& beforeEachTry) {
+    RetryStep(
+        [&] {
+            if (beforeEachTry) {
+                beforeEachTry();
+            }
+            folder.Delete(fileName);
+        },
+        {platform::err::FileNotFound});
+}
+
 }  // namespace Code

@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/folder.h"
 
 namespace Code {
 
@@ -28,6 +29,12 @@ bool RetryStep(const std::function<void()>& step, std::initializer_list<ErrorNum
 // Deletes a file; a missing file counts as deleted, any other failure is offered for retry
 // and, when the user gives up, the file stays.
 void RemoveFile(const std::string& fileName);
+
+// The same in `folder`; `beforeEachTry`, when given, runs before every attempt and its
+// failure is offered for retry like the deletion's, so a retry checks again whatever made
+// the deletion safe.
+void RemoveFile(const platform::Folder& folder, const std::string& fileName,
+                const std::function<void()>& beforeEachTry = {});
 
 // What a Yes to ending the program runs: the main window's unload and the shut-down once
 // they exist, before that the plain end of the program. It must not return.

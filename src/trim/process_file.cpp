@@ -1,7 +1,12 @@
+#include <cstdio>
+
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/folder.h"
 #include "prompt/prompt.h"
+#include "trim/put_in_place.h"
+#include "trim/run_folder.h"
 #include "trim/trim.h"
+#include "trim/trim_steps.h"
 
 namespace Code {
 
@@ -19,55 +24,102 @@ const char* MessageFor(TrimOutcome outcome) {
     }
 }
 
-// Puts the file back under its own name after a failure once it has been moved to its
-// backup name (when it is back already, the rename finds no backup and nothing happens).
-// The new file, when there is one, was made by this run and goes first.
-// Cleaning up must not hide the failure that caused it, so its own errors are dropped: at
-// worst the old content stays under the backup name.
-void PutBack(const std::string& fileName, const std::string& backupName, bool newFileWritten) {
-    try {
-        if (newFileWritten) {
-            platform::DeleteFile(fileName);
+// The name as the log shows it. A control character in it would end the line or forge
+// another, so each is written as an escape (\t, \r, \n, \xNN); every other byte is written as
+// it is, a backslash too.
+std::string LogName(const std::string& fileName) {
+    std::string shown;
+    shown.reserve(fileName.size());
+    for (const char c : fileName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
         }
-        platform::RenameFile(backupName, fileName);
-    } catch (const platform::Error&) {
+    }
+    return shown;
+}
+
+// Where the new content is written until it is complete. The leading dot keeps it out of
+// the file list, and as every run of this file uses the same name, the next run removes what
+// a killed one left. It only ever holds new content, never the only copy of the old.
+std::string HiddenName(const std::string& fileName) {
+    return "." + fileName + ".pelbo";
+}
+
+// The bytes that stay, with the old file's owner, group, attributes and rights, complete and
+// closed under `newName`; after a failure nothing of them is left.
+void WriteNewContent(const platform::Folder& folder, platform::ByteReader& source,
+                     const std::string& newName, std::int32_t skipCount, std::int64_t count) {
+    auto target = folder.CreateHidden(newName, source.Locked());
+    try {
+        CopyKeptBytes(source, skipCount, count, target);
+        target.TakeOwnershipOf(source);
+        target.Close();
+    } catch (...) {
+        target.Discard();
+        throw;
     }
 }
 
 }  // namespace
 
-// A symbolic link is moved to the backup name as a link; the new file under the old name is
-// a plain file holding the trimmed bytes, and the file the link points to is not changed.
-// A file with several hard links keeps its old content under its other names.
+// The file is read through a descriptor that holds its lock for the whole trim, and every
+// name is resolved against the run's folder. Its name never stands for a partial file: the
+// new content is complete under a hidden name before it takes the file's place.
 void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength) {
     if (skipCount < 0) {
         platform::Raise(platform::err::InvalidArgument);
     }
-    platform::RequireRegularFile(fileName);
-    // Trimming the log itself moves the open log to its backup name; its line then belongs
-    // in the new log.
-    const bool trimmingTheLog = platform::IsSameFile(fileName, LogFileName);
+    const platform::Folder& folder = RunFolder();
+    auto source = folder.OpenLocked(fileName);
+    auto log = folder.AppendLog(LogFileName);
+    // Trimming the log itself puts a new file under its name; the line belongs in that one.
+    const bool trimmingTheLog = log.Id() == source.Id();
+    const std::string backupName = fileName + ".bak";
+    // An older backup goes only while the file is still there whole under its own name,
+    // checked again before each retry: otherwise the backup may be the only copy left.
+    const auto clearBackup = [&] {
+        RemoveFile(folder, backupName, [&] {
+            if (!folder.Leads(fileName, source)) {
+                platform::Raise(platform::err::PathFileAccess);
+            }
+        });
+    };
 
-    auto log = platform::TextWriter::Append(LogFileName);
-    std::string backupName = fileName + ".bak";
-    RemoveFile(backupName);
-    platform::RenameFile(fileName, backupName);
-
-    bool newFileWritten = false;
+    std::int64_t count = 0;
+    const TrimOutcome trimResult = PlanTrim(source.LengthAtOpen(), skipCount, cropLength, count);
+    if (trimResult == TrimAborted) {
+        clearBackup();  // the file stays as it is, and no backup remains
+    } else {
+        const std::string newName = HiddenName(fileName);
+        WriteNewContent(folder, source, newName, skipCount, count);
+        try {
+            PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
+        } catch (...) {
+            DeleteQuietly(folder, newName);
+            throw;
+        }
+    }
     try {
-        const TrimOutcome trimResult = TrimFile(backupName, fileName, skipCount, cropLength);
-        newFileWritten = trimResult != TrimAborted;
-        if (trimResult == TrimAborted) {
-            RemoveFile(fileName);
-            platform::RenameFile(backupName, fileName);
+        if (trimmingTheLog && trimResult != TrimAborted) {
+            log = folder.AppendLog(LogFileName);
         }
-        if (trimmingTheLog) {
-            log = platform::TextWriter::Append(LogFileName);
-        }
-        log.WriteLine(fileName + "\t\t\t" + MessageFor(trimResult));
+        log.WriteLine(LogName(fileName) + "\t\t\t" + MessageFor(trimResult));
         log.Close();
     } catch (...) {
-        PutBack(fileName, backupName, newFileWritten);
+        if (trimResult != TrimAborted) {
+            TakeBack(folder, source, fileName, backupName);
+        }
         throw;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/progress.h"
 #include "prompt/prompt.h"
+#include "trim/run_folder.h"
 #include "trim/trim.h"
 
 namespace Code {
@@ -103,6 +104,11 @@ void ProcessSelection(platform::FileList& File1, platform::TextField& txtStart,
         }
     }
     if (!selected.empty() && !FieldsHoldNumbers(txtStart, txtLength)) {
+        return;
+    }
+    // The folder is held open for the run, so all its names are looked up in that one folder.
+    std::optional<RunFolderScope> runFolder;
+    if (!selected.empty() && !RetryStep([&] { runFolder.emplace(); })) {
         return;
     }
     const std::int64_t handedCount = ProcessEntries(File1, selected, txtStart, txtLength);

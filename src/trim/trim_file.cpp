@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "trim/trim.h"
+#include "trim/trim_steps.h"
 
 namespace Code {
 
@@ -16,10 +17,10 @@ void SetTrimProgress(TrimProgress progress) {
     Progress() = std::move(progress);
 }
 
-TrimOutcome TrimFile(std::string& sourceName, std::string& targetName, std::int32_t& skipCount,
-                     std::int32_t& cropLength) {
-    const std::int64_t fileLength = platform::FileLength(sourceName);
+TrimOutcome PlanTrim(std::int64_t fileLength, std::int32_t skipCount, std::int32_t& cropLength,
+                     std::int64_t& count) {
     if (skipCount >= fileLength) {
+        count = 0;
         return TrimAborted;
     }
     const std::int64_t keptBytes = fileLength - skipCount;
@@ -28,16 +29,31 @@ TrimOutcome TrimFile(std::string& sourceName, std::string& targetName, std::int3
         cropLength = 0;
         outcome = TrimNotCropped;
     }
+    count = cropLength > 0 ? cropLength : keptBytes;
+    return outcome;
+}
 
+void CopyKeptBytes(platform::ByteReader& source, std::int32_t skipCount, std::int64_t count,
+                   platform::ByteWriter& target) {
+    platform::CopyProgress onCopy;
+    if (Progress()) {
+        onCopy = [count](std::int64_t done) { Progress()(done, count); };
+    }
+    platform::CopyBytes(source, skipCount, count, target, onCopy);
+}
+
+TrimOutcome TrimFile(std::string& sourceName, std::string& targetName, std::int32_t& skipCount,
+                     std::int32_t& cropLength) {
+    std::int64_t count = 0;
+    const TrimOutcome outcome =
+        PlanTrim(platform::FileLength(sourceName), skipCount, cropLength, count);
+    if (outcome == TrimAborted) {
+        return outcome;
+    }
     auto source = platform::ByteReader::Open(sourceName);
     auto target = platform::ByteWriter::CreateNew(targetName, source.PermissionBits());
-    const std::int64_t count = cropLength > 0 ? cropLength : keptBytes;
     try {
-        platform::CopyProgress onCopy;
-        if (Progress()) {
-            onCopy = [count](std::int64_t done) { Progress()(done, count); };
-        }
-        platform::CopyBytes(source, skipCount, count, target, onCopy);
+        CopyKeptBytes(source, skipCount, count, target);
         source.Close();
         target.Close();
     } catch (...) {

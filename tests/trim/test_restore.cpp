@@ -37,7 +37,9 @@ struct FaultCase {
     int errnoValue;
     int callsToPass;
     platform::ErrorNumber expected;
-    bool lineWritten = false;  // the failure came after the log line went out
+    bool logOpened = true;        // the failure came after the log was opened
+    bool backupReplaced = false;  // ... after the older backup gave way to the new one
+    bool lineWritten = false;     // ... after the log line went out
 };
 
 class FailedTrims : public ::testing::TestWithParam<FaultCase> {
@@ -48,8 +50,9 @@ protected:
 };
 
 // Whatever step fails, the file is back under its own name with every byte, nothing
-// half-written is left, and the error reaches the caller. Only a log that fails to close
-// after its line went out holds that line.
+// half-written is left (not even under a hidden name), and the error reaches the caller. The
+// older backup stays unless the failure came after the new content was in place. Only a log
+// that fails to close after its line went out holds that line.
 TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     const auto& c = GetParam();
     const std::string bytes = PatternBytes(c.length);
@@ -68,9 +71,16 @@ TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     }
     EXPECT_EQ(number, c.expected);
     EXPECT_TRUE(ReadBytes("file") == bytes);
-    // The older backup was deleted before the failure and is not brought back.
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "pelbo.log"}));
-    EXPECT_EQ(ReadBytes("pelbo.log").empty(), !c.lineWritten);
+    std::set<std::string> expected{"file"};
+    if (c.logOpened) {
+        expected.insert("pelbo.log");
+        EXPECT_EQ(ReadBytes("pelbo.log").empty(), !c.lineWritten);
+    }
+    if (!c.backupReplaced) {
+        expected.insert("file.bak");
+        EXPECT_EQ(ReadBytes("file.bak"), "an older backup");
+    }
+    EXPECT_EQ(FolderContents(), expected);
 }
 
 constexpr std::size_t kSmall = 5000;
@@ -78,15 +88,19 @@ constexpr std::size_t kLarge = (3u << 20) + 77;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, FailedTrims,
-    ::testing::Values(FaultCase{"length_query", kSmall, Step::Length, EIO, 0, 57},
-                      FaultCase{"open_source", kSmall, Step::OpenRead, EACCES, 0, 70},
+    ::testing::Values(FaultCase{"length_query", kSmall, Step::Length, EIO, 0, 57, false},
+                      FaultCase{"open_source", kSmall, Step::OpenRead, EACCES, 0, 70, false},
+                      FaultCase{"lock", kSmall, Step::Lock, EIO, 0, 57, false},
+                      FaultCase{"open_log", kSmall, Step::OpenAppend, EACCES, 0, 70, false},
                       FaultCase{"create_target", kSmall, Step::CreateWrite, ENOSPC, 0, 61},
                       FaultCase{"kernel_copy", kSmall, Step::Read, EIO, 0, 57},
                       FaultCase{"read_second_chunk", kLarge, Step::Read, EIO, 1, 57},
                       FaultCase{"write_second_chunk", kLarge, Step::Write, ENOSPC, 1, 61},
-                      FaultCase{"close_target", kSmall, Step::Close, EIO, 1, 57},
-                      FaultCase{"log_line", kSmall, Step::Write, ENOSPC, 0, 61},
-                      FaultCase{"close_log", kLarge, Step::Close, EIO, 2, 57, true}),
+                      FaultCase{"close_target", kSmall, Step::Close, EIO, 0, 57},
+                      FaultCase{"backup_link", kSmall, Step::Link, EIO, 0, 57},
+                      FaultCase{"into_place", kSmall, Step::Rename, EIO, 0, 57, true, true},
+                      FaultCase{"log_line", kSmall, Step::Write, ENOSPC, 0, 61, true, true},
+                      FaultCase{"close_log", kLarge, Step::Close, EIO, 1, 57, true, true, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FailedTrims, RenameFailureChangesNothing) {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// A folder that names are resolved against: once opened it stays the same folder even when
+// it is renamed or another is put in its place, so no name of a run is looked up twice in
+// different folders. Names are bytes without a folder part.
+class Folder {
+public:
+    // The process's current folder, as it is at each call; nothing is opened.
+    static Folder Current();
+    // Holds the folder `path` open (for names only: a folder this user may enter but not list
+    // will do).
+    static Folder Open(const std::string& path);
+
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&&) = delete;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    // Opens a regular file (through a symbolic link) to read it and takes the lock that keeps
+    // other runs of the program off it for as long as it stays open: 55 "File already open"
+    // while another run holds it. 53 when missing, 75 when it is no regular file.
+    ByteReader OpenLocked(const std::string& name) const;
+    // Whether `name` leads to the very file `file` has open.
+    bool Leads(const std::string& name, const FileHandle& file) const;
+
+    // Opens a log for appending, creating it when missing; a symbolic link or anything but a
+    // regular file at `name` is refused with 75 "Path/File access error".
+    TextWriter AppendLog(const std::string& name) const;
+
+    // Creates `name` exclusively for new content. `locked` says the caller holds the lock of
+    // the file this content is for: only then is a leftover under that name (from a run that
+    // was killed) removed first; otherwise it fails with 55 "File already open".
+    ByteWriter CreateHidden(const std::string& name, bool locked) const;
+
+    void Delete(const std::string& name) const;
+
+    // What happened to a step that gives a file a new name that must be free.
+    enum class Naming { Done, Taken, Unsupported };
+
+    // A second name `to` for the file `from` (a symbolic link itself, not its target);
+    // Unsupported where the file system or the rights refuse hard links.
+    Naming Link(const std::string& from, const std::string& to) const;
+    // Moves `from` to the free name `to`; Taken when `to` exists.
+    Naming Move(const std::string& from, const std::string& to) const;
+    // Renames `from` to `to`, replacing whatever `to` was in one step.
+    void Replace(const std::string& from, const std::string& to) const;
+    // Swaps the files of two names in one step; false where the file system cannot.
+    bool Exchange(const std::string& first, const std::string& second) const;
+    // Moves `from` to `to` and fails with 58 "File already exists" when `to` exists.
+    void Rename(const std::string& from, const std::string& to) const;
+
+    int Descriptor() const { return fd_; }
+
+private:
+    explicit Folder(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace platform

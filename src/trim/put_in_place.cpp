@@ -1,0 +1,108 @@
+#include "trim/put_in_place.h"
+
+#include "platform/errors.h"
+
+namespace Code {
+
+namespace {
+
+using Naming = platform::Folder::Naming;
+
+// Runs a step that gives a file a name that must be free; an older backup in the way is
+// cleared and the step runs once more.
+Naming WithFreeBackupName(const std::function<Naming()>& step,
+                          const std::function<void()>& clearBackup) {
+    Naming result = step();
+    if (result == Naming::Taken) {
+        clearBackup();
+        result = step();
+        if (result == Naming::Taken) {
+            platform::Raise(platform::err::FileExists);  // the user kept the older backup
+        }
+    }
+    return result;
+}
+
+// Where the file system has no hard links but can swap two names: the new file takes the
+// backup name, and one exchange swaps it with the old file. A kill between the two leaves
+// the old file untouched and the new content under the backup name. False, with nothing
+// changed, where the swap is refused too.
+bool SwapInPlace(const platform::Folder& folder, const std::string& newName,
+                 const std::string& fileName, const std::string& backupName,
+                 const std::function<void()>& clearBackup) {
+    WithFreeBackupName([&] { return folder.Move(newName, backupName); }, clearBackup);
+    bool swapped = false;
+    try {
+        swapped = folder.Exchange(fileName, backupName);
+    } catch (...) {
+        try {
+            folder.Replace(backupName, newName);
+        } catch (const platform::Error&) {
+            // The new content stays under the backup name; the old file is untouched.
+        }
+        throw;
+    }
+    if (!swapped) {
+        folder.Replace(backupName, newName);
+    }
+    return swapped;
+}
+
+}  // namespace
+
+void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept {
+    try {
+        folder.Delete(name);
+    } catch (const platform::Error&) {
+    }
+}
+
+// A symbolic link at `fileName` gets the backup name as a link, and the new file under the
+// old name is a plain file; the file it points to is not changed. A file with several hard
+// links keeps its old content under its other names.
+void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
+                const std::string& newName, const std::string& fileName,
+                const std::string& backupName, const std::function<void()>& clearBackup) {
+    // A hard link gives the old file its backup name beside its own; one rename then puts
+    // the new file in its place.
+    if (WithFreeBackupName([&] { return folder.Link(fileName, backupName); }, clearBackup) ==
+        Naming::Done) {
+        try {
+            folder.Replace(newName, fileName);
+        } catch (...) {
+            if (folder.Leads(backupName, old)) {
+                DeleteQuietly(folder, backupName);
+            }
+            throw;
+        }
+        return;
+    }
+    if (SwapInPlace(folder, newName, fileName, backupName, clearBackup)) {
+        return;
+    }
+    // Neither (FAT and the like): the old order, in which the file lies only under its backup
+    // name for a moment.
+    folder.Rename(fileName, backupName);
+    try {
+        folder.Rename(newName, fileName);
+    } catch (...) {
+        try {
+            folder.Rename(backupName, fileName);
+        } catch (const platform::Error&) {
+            // Someone else took the name: the old content stays under the backup name.
+        }
+        throw;
+    }
+}
+
+void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
+              const std::string& fileName, const std::string& backupName) noexcept {
+    try {
+        if (folder.Leads(backupName, old)) {
+            folder.Replace(backupName, fileName);
+        }
+    } catch (const platform::Error&) {
+    }
+}
+
+}  // namespace Code

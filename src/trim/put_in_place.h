@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/folder.h"
+
+namespace Code {
+
+// Puts the complete new content, under `newName`, in the place of `fileName`, whose open file
+// is `old`, and gives the old file the name `backupName`. At every instant `fileName` is the
+// complete old or the complete new file, and once it is the new one the old one is under
+// `backupName`. An older backup in the way is removed by `clearBackup` first.
+// A failure leaves `fileName` the old file; the new content may stay under `newName`.
+void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
+                const std::string& newName, const std::string& fileName,
+                const std::string& backupName, const std::function<void()>& clearBackup);
+
+// Undoes PutInPlace after a later failure: the old file goes back under its own name in one
+// step, replacing the new one, and no backup remains. Its own failures are dropped, so at
+// worst the new file stays with the old one under the backup name.
+void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
+              const std::string& fileName, const std::string& backupName) noexcept;
+
+// Deletes a name on the way out of a failure, dropping its own errors.
+void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept;
+
+}  // namespace Code
