@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <vector>
+
+#include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/faults.h"
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
@@ -173,6 +178,32 @@ TEST_F(ProcessFileTest, HugeSparseFileWithSmallCrop) {
     ASSERT_EQ(::pread(check, end, sizeof end, length - 100 - 12), 12);
     ::close(check);
     EXPECT_EQ(std::string(end, sizeof end), tail);
+}
+
+// The older backup is deleted only while the file is still there under its name: when the
+// file has been replaced while the user was asked about a failed deletion, Retry deletes
+// nothing, as the backup may be the only copy left.
+TEST_F(ProcessFileTest, RetryDeletesNoBackupOnceTheFileIsGoneFromItsName) {
+    WriteBytes("f", "0123456789");
+    WriteBytes("f.bak", "the only copy");
+    platform::faults::FailAt(platform::faults::Step::Delete, EIO);
+    std::vector<std::string> titles;
+    platform::SetDialogResponder([&](const platform::DialogRequest& request) {
+        titles.push_back(request.title);
+        if (titles.size() == 1) {
+            // Meanwhile someone else moves the file away and puts another in its place.
+            ::rename("f", "moved");
+            WriteBytes("f", "another file");
+            return platform::PromptAnswer::Retry;
+        }
+        return platform::PromptAnswer::Cancel;
+    });
+    EXPECT_EQ(FailureOf("f", 2, 0), 58);
+    platform::faults::Clear();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Error# 57", "Error# 75"}));
+    EXPECT_EQ(ReadBytes("f.bak"), "the only copy");
+    EXPECT_EQ(ReadBytes("f"), "another file");
+    EXPECT_EQ(ReadBytes("moved"), "0123456789");
 }
 
 }  // namespace

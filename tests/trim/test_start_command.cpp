@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -168,6 +170,41 @@ TEST_F(StartCommand, CancelForAFailingFileLeavesItAsItWasAndGoesOnWithTheNext) {
     EXPECT_TRUE(Untouched("a"));
     EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("b", kProcessed));
+}
+
+// Another run of the program holds the lock of "a": the user hears of it and the file is left
+// to that run; once it is done, Retry trims the file.
+TEST_F(StartCommand, AFileAnotherRunIsTrimmingIsLeftAloneUntilRetry) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    const int otherRun = ::open("a", O_RDONLY);
+    ASSERT_EQ(::flock(otherRun, LOCK_EX | LOCK_NB), 0);
+    dialogs.Answer(PromptAnswer::Cancel).Answer(PromptAnswer::Ok);
+    Run("1", "0");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 55");
+    EXPECT_EQ(dialogs.Shown()[0].text, "File already open");
+    EXPECT_EQ(dialogs.Shown()[0].buttons, platform::DialogButtons::RetryCancel);
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("b", kProcessed));
+
+    File1.Refresh();
+    Select({"a"});
+    // The other run ends while the dialog is up.
+    std::vector<std::string> titles;
+    platform::SetDialogResponder([&](const platform::DialogRequest& request) {
+        titles.push_back(request.title);
+        if (request.buttons == platform::DialogButtons::RetryCancel) {
+            ::close(otherRun);
+            return PromptAnswer::Retry;
+        }
+        return PromptAnswer::Ok;
+    });
+    Run("1", "0");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Error# 55", "Done!"}));
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
 }
 
 TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
