@@ -180,6 +180,29 @@ TEST_F(ProcessFileTest, HugeSparseFileWithSmallCrop) {
     EXPECT_EQ(std::string(end, sizeof end), tail);
 }
 
+// A name with control characters gives one log line that says what it is; every other name,
+// backslashes and bytes that are no UTF-8 among them, is written byte for byte.
+TEST_F(ProcessFileTest, ControlCharactersInANameCannotForgeLogLines) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"forged\r\nother\t\t\tFile processed succesfully.",
+         "forged\\r\\nother\\t\\t\\tFile processed succesfully."},
+        {"bell\x07"
+         "del\x7f"
+         "\x1b[0m",
+         "bell\\x07del\\x7F\\x1B[0m"},
+        {"back\\slash \xff\xfe caf\xc3\xa9", "back\\slash \xff\xfe caf\xc3\xa9"},
+    };
+    std::string expected;
+    for (const auto& [name, shown] : names) {
+        WriteBytes(name, "0123456789");
+        Process(name, 4, 0);
+        EXPECT_EQ(ReadBytes(name), "456789");
+        expected += LogLine(shown, kProcessed);
+    }
+    EXPECT_EQ(ReadBytes("pelbo.log"), expected);
+}
+
 // The older backup is deleted only while the file is still there under its name: when the
 // file has been replaced while the user was asked about a failed deletion, Retry deletes
 // nothing, as the backup may be the only copy left.

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/dialogs.h"
+#include "support/errors.h"
+#include "support/temp_folder.h"
+#include "trim/trim.h"
+
+namespace {
+
+using testing_support::ErrorOf;
+using testing_support::Exists;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+void Trim(const std::string& name) {
+    std::string fileName = name;
+    std::int32_t skip = 3;
+    std::int32_t crop = 0;
+    Code::ProcessFile(fileName, skip, crop);
+}
+
+// A folder "shared" that the user nobody may write to, as a folder shared by a group is;
+// the test itself runs as root, the user whose run the other one tries to abuse.
+class SharedFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to act as the user nobody as well";
+        }
+        ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir("shared", 0775), 0);
+        ASSERT_EQ(::chown("shared", 0, kNoGroup), 0);
+        ASSERT_EQ(::chmod("shared", 0775), 0);  // past the umask
+        shared_ = folder_.Path() + "/shared";
+    }
+
+    // Runs a shell command as the user nobody; false when that cannot be done here.
+    bool AsNobody(const std::string& command) const {
+        const std::string line = "runuser -u nobody -- sh -c '" + command + "' >/dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+    testing_support::TempFolder folder_;
+    testing_support::ScriptedDialogs dialogs_;  // none expected
+    std::string shared_;
+};
+
+// Another user plants the log as a link to a private file of this user, or to where a file
+// would be created: the run refuses it before it changes anything, and writes nowhere.
+TEST_F(SharedFolder, APlantedLogLinkIsRefusedBeforeAnythingChanges) {
+    WriteBytes("private", "my own lines\r\n");
+    ASSERT_EQ(::chmod("private", 0600), 0);
+    for (const std::string& target : {folder_.Path() + "/private", folder_.Path() + "/created"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove("shared/pelbo.log");
+        if (!AsNobody("ln -s " + target + " " + shared_ + "/pelbo.log")) {
+            GTEST_SKIP() << "cannot act as the user nobody here";
+        }
+        WriteBytes("shared/data", "0123456789");
+        ASSERT_EQ(::chdir("shared"), 0);
+        EXPECT_EQ(ErrorOf([] { Trim("data"); }), 75);
+        ASSERT_EQ(::chdir(".."), 0);
+        EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
+        EXPECT_FALSE(Exists("shared/data.bak"));
+        EXPECT_FALSE(Exists("shared/.data.pelbo"));
+    }
+    EXPECT_EQ(ReadBytes("private"), "my own lines\r\n");
+    EXPECT_FALSE(Exists("created"));
+}
+
+std::string Attribute(const std::string& name, const char* attribute) {
+    char value[256];
+    const ssize_t size = ::getxattr(name.c_str(), attribute, value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// Root trims another user's private file: the new file still belongs to that user, with the
+// same group, rights, extended attributes and ACL, so its owner can read it as before.
+TEST_F(SharedFolder, AnotherUsersFileKeepsItsOwnerGroupRightsAndAttributes) {
+    WriteBytes("shared/theirs", "0123456789");
+    ASSERT_EQ(::chown("shared/theirs", kNobody, kNoGroup), 0);
+    ASSERT_EQ(::chmod("shared/theirs", 0640), 0);
+    if (::setxattr("shared/theirs", "user.note", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "this file system has no user attributes";
+    }
+    ASSERT_EQ(std::system("setfacl -m u:daemon:r shared/theirs"), 0);
+    const std::string acl = Attribute("shared/theirs", "system.posix_acl_access");
+    ASSERT_NE(acl, "<none>");
+
+    ASSERT_EQ(::chdir("shared"), 0);
+    Trim("theirs");
+    ASSERT_EQ(::chdir(".."), 0);
+    EXPECT_EQ(ReadBytes("shared/theirs"), "3456789");
+    EXPECT_EQ(ReadBytes("shared/theirs.bak"), "0123456789");
+    for (const std::string name : {"shared/theirs", "shared/theirs.bak"}) {
+        SCOPED_TRACE(name);
+        struct stat info {};
+        ASSERT_EQ(::stat(name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, kNobody);
+        EXPECT_EQ(info.st_gid, kNoGroup);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(Attribute(name, "user.note"), "kept");
+        EXPECT_EQ(Attribute(name, "system.posix_acl_access"), acl);
+    }
+    EXPECT_TRUE(AsNobody("cat " + shared_ + "/theirs"));
+}
+
+}  // namespace
