@@ -1,5 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,9 +50,14 @@ enum class Ending { Killed, Finished, Failed };
 
 // Trims "file" in a child process that is killed at the call of `step` after `callsToPass`
 // others, as a logout or a kill from outside would end it.
-Ending TrimKilledAt(Step step, int callsToPass) {
+// As the user nobody when `asNobody`.
+Ending TrimKilledAt(Step step, int callsToPass, bool asNobody) {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);
+        }
         platform::faults::KillAt(step, callsToPass);
         try {
             Trim("file");
@@ -71,6 +78,10 @@ struct CrashCase {
     const char* name;
     std::size_t length;  // above 1 MiB the copy goes through a buffer, 1 MiB at a time
     bool olderBackup;
+    // Trimmed by the user nobody, in a folder it may write, from a file of root's that it may
+    // read: the kernel refuses it a hard link to that file, so the new file takes the backup
+    // name and is swapped with the old one.
+    bool asNobody = false;
 };
 
 class KilledTrims : public ::testing::TestWithParam<CrashCase> {
@@ -84,6 +95,9 @@ protected:
 // backup, removing the leftover.
 TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
     const auto& c = GetParam();
+    if (c.asNobody && ::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to act as the user nobody";
+    }
     const std::string original = PatternBytes(c.length, 5);
     const std::string trimmed = original.substr(kSkip);
     const std::set<std::string> allowed{"file", "file.bak", "pelbo.log", ".file.pelbo"};
@@ -96,11 +110,15 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
             SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
                          std::to_string(callsToPass) + " calls");
             testing_support::TempFolder folder;
+            if (c.asNobody) {
+                ASSERT_EQ(::chown(".", 0, 65534), 0);
+                ASSERT_EQ(::chmod(".", 0775), 0);
+            }
             WriteBytes("file", original);
             if (c.olderBackup) {
                 WriteBytes("file.bak", "an older backup");
             }
-            const Ending ending = TrimKilledAt(step, callsToPass);
+            const Ending ending = TrimKilledAt(step, callsToPass, c.asNobody);
             ASSERT_NE(ending, Ending::Failed);
             if (ending == Ending::Finished) {
                 break;  // the step comes no more often than this
@@ -128,7 +146,8 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
 INSTANTIATE_TEST_SUITE_P(EveryStep, KilledTrims,
                          ::testing::Values(CrashCase{"small", 5000, false},
                                            CrashCase{"small_with_older_backup", 5000, true},
-                                           CrashCase{"large_copy", (6u << 20) + 77, true}),
+                                           CrashCase{"large_copy", (6u << 20) + 77, true},
+                                           CrashCase{"without_hard_links", 5000, true, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A second run that meets a file another run is trimming leaves it alone and says so; the
