@@ -1,0 +1,129 @@
+#include "platform/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+using Form = PlatformOption::Form;
+
+// The platform's own spellings; an argument outside them and the program's own options is
+// refused rather than left for the platform to ignore.
+bool IsPlatformOption(std::string_view argument, Form form) {
+    const auto& options = PlatformOptions();
+    return std::any_of(options.begin(), options.end(), [&](const PlatformOption& option) {
+        return option.form == form && (form == Form::WithEquals ? argument.starts_with(option.name)
+                                                                : argument == option.name);
+    });
+}
+
+void WriteAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const auto written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;  // Nobody is left to tell.
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+const std::vector<PlatformOption>& PlatformOptions() {
+    static const std::vector<PlatformOption> options = {
+        {"-platform", Form::WithValue, false},
+        {"-platformpluginpath", Form::WithValue, false},
+        {"-platformtheme", Form::WithValue, false},
+        {"-plugin", Form::WithValue, false},
+        {"-qwindowgeometry", Form::WithValue, false},
+        {"-qwindowtitle", Form::WithValue, false},
+        {"-qwindowicon", Form::WithValue, false},
+        {"-session", Form::WithValue, false},
+        {"-style", Form::WithValue, false},
+        {"-style=", Form::WithEquals, false},
+        {"-stylesheet", Form::WithValue, false},
+        {"-stylesheet=", Form::WithEquals, false},
+        {"-qmljsdebugger", Form::WithValue, false},
+        {"-qmljsdebugger=", Form::WithEquals, false},
+        {"-reverse", Form::Alone, false},
+        {"-testability", Form::Alone, false},
+        {"-widgetcount", Form::Alone, false},
+        {"-qdevel", Form::Alone, false},
+        {"-qdebug", Form::Alone, false},
+        {"-display", Form::WithValue, true},
+        {"-name", Form::WithValue, true},
+        {"-visual", Form::WithValue, true},
+        {"-geometry", Form::WithValue, true},
+        {"-title", Form::WithValue, true},
+        {"-icon", Form::WithValue, true},
+        {"-nograb", Form::Alone, true},
+        {"-dograb", Form::Alone, true},
+    };
+    return options;
+}
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+    bool help = false;
+    bool version = false;
+    const auto wrong = [](std::string problem) {
+        return CommandLine{CommandLine::Request::Wrong, std::move(problem)};
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view given = argv[i];
+        if (given == "--") {
+            if (i + 1 < argc) {
+                return wrong("unexpected argument '" + std::string(argv[i + 1]) + "'");
+            }
+            break;
+        }
+        if (given.size() < 2 || given[0] != '-') {
+            return wrong("unexpected argument '" + std::string(given) + "'");
+        }
+        if (given == "-h" || given == "--help") {
+            help = true;
+            continue;
+        }
+        if (given == "-v" || given == "--version") {
+            version = true;
+            continue;
+        }
+        // The platform reads "--style" as "-style", and so on.
+        const auto option = given.starts_with("--") ? given.substr(1) : given;
+        if (IsPlatformOption(option, Form::Alone) || IsPlatformOption(option, Form::WithEquals)) {
+            continue;
+        }
+        if (IsPlatformOption(option, Form::WithValue)) {
+            // The value is the next argument, whatever it looks like, as the platform reads it.
+            if (++i == argc) {
+                return wrong("option '" + std::string(given) + "' needs a value");
+            }
+            continue;
+        }
+        return wrong("unknown option '" + std::string(given) + "'");
+    }
+    // As in Qt's own command-line parser, the version comes before the help.
+    if (version) {
+        return {CommandLine::Request::Version, {}};
+    }
+    if (help) {
+        return {CommandLine::Request::Help, {}};
+    }
+    return {};
+}
+
+void WriteStandardOutput(std::string_view text) {
+    WriteAll(STDOUT_FILENO, text);
+}
+
+void WriteStandardError(std::string_view text) {
+    WriteAll(STDERR_FILENO, text);
+}
+
+}  // namespace platform

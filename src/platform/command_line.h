@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What the arguments the program was started with ask for.
+struct CommandLine {
+    enum class Request { Run, Help, Version, Wrong };
+    Request request = Request::Run;
+    // For Wrong: what is wrong, naming the argument as given.
+    std::string problem;
+};
+
+// Reads the arguments before the windowing platform starts, so answering them needs no display.
+// The platform's own options (-style, -platform, -display, ...) are let through for it.
+CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// One of the windowing platform's own options, as it is spelt after the platform has made a
+// leading "--" into "-".
+struct PlatformOption {
+    std::string_view name;
+    enum class Form { Alone, WithValue, WithEquals } form;
+    // Taken only when the program runs on X; elsewhere the platform leaves it unread.
+    bool xOnly;
+};
+const std::vector<PlatformOption>& PlatformOptions();
+
+void WriteStandardOutput(std::string_view text);
+void WriteStandardError(std::string_view text);
+
+}  // namespace platform
