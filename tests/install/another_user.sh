@@ -38,6 +38,7 @@ run_once() {
         [ -s "$home/pid" ] && break
         sleep 0.05
     done
+    [ -s "$home/pid" ] || fail "the program was not started as nobody"
     pid="$(cat "$home/pid")"
     window="$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Pelbo$' |
         head -n 1)" || fail "no window of the program appeared"
