@@ -11,8 +11,7 @@ namespace {
 
 using Form = PlatformOption::Form;
 
-// The platform's own spellings; an argument outside them and the program's own options is
-// refused rather than left for the platform to ignore.
+// Is `argument` one of the platform's own options of this form?
 bool IsPlatformOption(std::string_view argument, Form form) {
     const auto& options = PlatformOptions();
     return std::any_of(options.begin(), options.end(), [&](const PlatformOption& option) {
@@ -36,6 +35,8 @@ void WriteAll(int descriptor, std::string_view text) {
 
 }  // namespace
 
+// What Qt 6 reads itself: its application classes, and on X its X platform. Anything else that
+// looks like an option is refused rather than left for Qt to ignore.
 const std::vector<PlatformOption>& PlatformOptions() {
     static const std::vector<PlatformOption> options = {
         {"-platform", Form::WithValue, false},
