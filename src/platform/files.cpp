@@ -101,23 +101,6 @@ void RenameFile(const std::string& from, const std::string& to) {
     Folder::Current().Rename(from, to);
 }
 
-void RequireRegularFile(const std::string& name) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) {
-        RaiseErrno(errno, name);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        Raise(err::PathFileAccess);
-    }
-}
-
-bool IsSameFile(const std::string& first, const std::string& second) {
-    struct stat a {};
-    struct stat b {};
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
 

@@ -23,13 +23,6 @@ void DeleteFile(const std::string& name);
 // Renames `from` to `to`; an existing `to` is never replaced (58 "File already exists").
 void RenameFile(const std::string& from, const std::string& to);
 
-// Fails with 53 when `name` is missing and 75 when it is not a regular file (a folder, a
-// FIFO, a device); a symbolic link counts as what it points to.
-void RequireRegularFile(const std::string& name);
-
-// Whether both names lead to the same file; false when either is missing.
-bool IsSameFile(const std::string& first, const std::string& second);
-
 // Which file a handle holds: the same device and inode are the same file, whatever its names.
 struct FileId {
     std::uint64_t device = 0;

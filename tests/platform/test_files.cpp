@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "support/errors.h"
 #include "support/temp_folder.h"
 
@@ -19,6 +20,10 @@ using testing_support::Exists;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
+
+void OpenLocked(const std::string& name) {
+    platform::Folder::Current().OpenLocked(name);
+}
 
 class FileServices : public ::testing::Test {
 protected:
@@ -79,12 +84,12 @@ TEST_F(FileServices, OnlyRegularFilesAreOpened) {
     EXPECT_EQ(ErrorOf([] { platform::ByteReader::Open("fifo"); }), 75);
     EXPECT_EQ(ErrorOf([] { platform::TextWriter::Append("fifo"); }), 75);
     EXPECT_EQ(ErrorOf([] { platform::ByteReader::Open("folder"); }), 75);
-    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("fifo"); }), 75);
-    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("/dev/null"); }), 75);
-    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("missing"); }), 53);
+    EXPECT_EQ(ErrorOf([] { OpenLocked("fifo"); }), 75);
+    EXPECT_EQ(ErrorOf([] { OpenLocked("/dev/null"); }), 75);
+    EXPECT_EQ(ErrorOf([] { OpenLocked("missing"); }), 53);
     WriteBytes("plain", "x");
     ASSERT_EQ(::symlink("plain", "link"), 0);
-    EXPECT_EQ(ErrorOf([] { platform::RequireRegularFile("link"); }), 0);
+    EXPECT_EQ(ErrorOf([] { OpenLocked("link"); }), 0);
 }
 
 TEST_F(FileServices, NewFilesAreCreatedExclusivelyWithTheGivenBits) {
