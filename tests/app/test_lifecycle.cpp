@@ -240,15 +240,15 @@ TEST_F(Program, YesToANonNumericHeightWritesACompleteFileAtOnce) {
     EXPECT_EQ(Settings(), good);
 }
 
-TEST_F(Program, YesWhileSavingEndsAtOnceWithoutASecondShutDown) {
+TEST_F(Program, YesWhileSavingEndsAtOnceWithoutASecondShutDownAndKeepsTheOldFile) {
+    testing_support::WriteBytes(folder.Path() + "/pelbo.ini", "old\r\n");
     platform::faults::FailAt(platform::faults::Step::Write, ENOMEM, 5);
     dialogs.Answer(PromptAnswer::Yes);
     Exit();
     // One dialog: the end did not run the saving again.
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
-    const std::string settings = Settings();
-    EXPECT_EQ(std::count(settings.begin(), settings.end(), '\n'), 5);
+    EXPECT_EQ(Settings(), "old\r\n");
 }
 
 TEST_F(Program, SavingRefusedWithPermissionDeniedEndsQuietlyAndKeepsTheOldFile) {

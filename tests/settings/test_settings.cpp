@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "platform/controls.h"
 #include "platform/faults.h"
@@ -99,6 +103,15 @@ protected:
         EXPECT_EQ(form_->Form.WindowState(), 0);
         EXPECT_EQ(Code::AboutTop, 0);
         EXPECT_EQ(Code::AboutLeft, 0);
+    }
+
+    // The names in the program folder.
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(programFolder_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
 
     testing_support::TempFolder folder_;
@@ -319,7 +332,7 @@ TEST_F(SettingsTest, PermissionDeniedOnCreatingIsQuietAndKeepsTheOldFile) {
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
-TEST_F(SettingsTest, AFailedWriteCanBeRetriedOrGivenUp) {
+TEST_F(SettingsTest, AFailedWriteCanBeRetriedOrGivenUpAndGivingUpKeepsTheOldFileWhole) {
     platform::ChangeFolder(workFolder_);
     const std::string complete = FileOf(LinesFor(workFolder_));
     platform::ChangeFolder(workFolder_);
@@ -327,13 +340,95 @@ TEST_F(SettingsTest, AFailedWriteCanBeRetriedOrGivenUp) {
     dialogs_.Answer(PromptAnswer::Retry);
     EXPECT_EQ(SaveAndRead(), complete);
 
-    platform::ChangeFolder(workFolder_);
+    // Given up, the file written before stays as it was, with nothing left beside it.
+    platform::ChangeFolder(programFolder_);
     platform::faults::FailAt(platform::faults::Step::Write, ENOSPC, 3);
     dialogs_.Answer(PromptAnswer::Cancel);
-    const std::string shortened = SaveAndRead();
-    EXPECT_EQ(shortened, complete.substr(0, shortened.size()));
-    EXPECT_LT(shortened.size(), complete.size());
+    EXPECT_EQ(SaveAndRead(), complete);
     EXPECT_EQ(dialogs_.Shown().at(1).title, "Error# 61");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
 }
+
+TEST_F(SettingsTest, FailuresWhileFinishingTheFileKeepTheOldFileWhole) {
+    WriteBytes(programFolder_ + "/pelbo.ini", "old settings\r\n");
+    for (const auto step : {platform::faults::Step::Close, platform::faults::Step::Rename}) {
+        platform::faults::FailAt(step, EIO);
+        dialogs_.Answer(PromptAnswer::Cancel);
+        EXPECT_EQ(SaveAndRead(), "old settings\r\n");
+        EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
+    }
+    // Permission denied while finishing is as quiet as at the start.
+    platform::faults::FailAt(platform::faults::Step::Rename, EACCES);
+    EXPECT_EQ(SaveAndRead(), "old settings\r\n");
+    EXPECT_EQ(dialogs_.Shown().size(), 2u);
+    // A Retry goes on from the step that failed, and the new file takes the old one's place.
+    platform::faults::FailAt(platform::faults::Step::Rename, EIO);
+    dialogs_.Answer(PromptAnswer::Retry);
+    EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(programFolder_)));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
+}
+
+TEST_F(SettingsTest, TheNewFileKeepsTheOldOnesPermissionsAndALinkKeepsPointingWhereItDid) {
+    WriteBytes(programFolder_ + "/real.ini", "old\r\n");
+    ASSERT_EQ(::chmod((programFolder_ + "/real.ini").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real.ini", (programFolder_ + "/pelbo.ini").c_str()), 0);
+    const std::string written = SaveAndRead();
+    EXPECT_EQ(written, FileOf(LinesFor(programFolder_)));
+    struct stat info {};
+    ASSERT_EQ(::lstat((programFolder_ + "/pelbo.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes(programFolder_ + "/real.ini"), written);
+    ASSERT_EQ(::stat((programFolder_ + "/real.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A process that saves the settings and is killed at one step of it: at the creation of the
+// new file, before one of its lines, while it is written out or just before it takes the old
+// one's place.
+struct KillPoint {
+    const char* name;
+    platform::faults::Step step;
+    int callsToPass;
+};
+
+class KilledWhileSaving : public SettingsTest, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledWhileSaving, LeavesTheOldFileWholeAndTheNextSaveWritesTheNewOne) {
+    const std::string old = FileOf(GoodLines());
+    WriteBytes(programFolder_ + "/pelbo.ini", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The planted failure stops the step before it happens; its dialog kills the process.
+        platform::SetDialogResponder([](const platform::DialogRequest&) -> PromptAnswer {
+            ::raise(SIGKILL);
+            return PromptAnswer::Cancel;
+        });
+        platform::faults::FailAt(GetParam().step, EIO, GetParam().callsToPass);
+        Code::SaveSettings(*form_);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), old);
+    // At most a hidden temporary file is left, in the instant before it takes its place.
+    for (const auto& name : Entries()) {
+        EXPECT_TRUE(name == "pelbo.ini" || name == "work" || name.rfind(".pelbo.ini.", 0) == 0)
+            << name;
+    }
+    EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(programFolder_)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledWhileSaving,
+    ::testing::Values(KillPoint{"creating", platform::faults::Step::CreateText, 0},
+                      KillPoint{"first_line", platform::faults::Step::Write, 0},
+                      KillPoint{"second_line", platform::faults::Step::Write, 1},
+                      KillPoint{"ninth_line", platform::faults::Step::Write, 8},
+                      KillPoint{"last_line", platform::faults::Step::Write, 17},
+                      KillPoint{"writing_out", platform::faults::Step::Close, 0},
+                      KillPoint{"taking_its_place", platform::faults::Step::Rename, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
