@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/controls.h"
@@ -252,11 +254,15 @@ std::string WithLine(std::size_t index, const std::string& text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedSettings,
-    ::testing::Values(Malformed{"empty", ""}, Malformed{"seventeen_lines", Without(1)},
-                      Malformed{"header_only", Without(17)},
-                      Malformed{"other_version", WithLine(0, "pelbo 1.1 ini file")},
-                      Malformed{"trailer_case", WithLine(17, "End of file")},
-                      Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")}),
+    ::testing::Values(
+        Malformed{"empty", ""}, Malformed{"seventeen_lines", Without(1)},
+        Malformed{"header_only", Without(17)},
+        Malformed{"other_version", WithLine(0, "pelbo 1.1 ini file")},
+        Malformed{"trailer_case", WithLine(17, "End of file")},
+        Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")},
+        Malformed{"line_over_4_KiB", WithLine(9, std::string(4097, '7'))},
+        Malformed{"line_over_4_KiB_with_its_CR", WithLine(9, std::string(4096, '7') + "\r")},
+        Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepted) {
@@ -267,6 +273,28 @@ TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepte
     Code::LoadSettings(*form_);
     EXPECT_EQ(Code::AboutTop, 10);
     EXPECT_EQ(platform::CurrentFolder(), "/");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(SettingsTest, ALineOfFourKiBAndAFileOfSixtyFourKiBAreRead) {
+    auto lines = GoodLines();
+    lines[9] = std::string(4096, '7');
+    std::string content = FileOf(lines);
+    content += std::string(64 * 1024 - content.size(), '\n');
+    WriteBytes(programFolder_ + "/pelbo.ini", content);
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->txtLength.Tag(), lines[9]);
+    EXPECT_EQ(platform::CurrentFolder(), "/");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+// Fifty MiB without a line break, as a broken disk or a stray copy might leave: the file is
+// judged by its size and deleted without being read.
+TEST_F(SettingsTest, AHugeFileOfOneLineIsOfTheWrongShape) {
+    WriteBytes(programFolder_ + "/pelbo.ini", "pelbo 1.0 ini file" + std::string(50 << 20, 'x'));
+    Code::LoadSettings(*form_);
+    EXPECT_FALSE(Exists(programFolder_ + "/pelbo.ini"));
+    ExpectDesignState();
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
@@ -391,6 +419,10 @@ struct KillPoint {
     int callsToPass;
 };
 
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << point.name;
+}
+
 class KilledWhileSaving : public SettingsTest, public ::testing::WithParamInterface<KillPoint> {};
 
 TEST_P(KilledWhileSaving, LeavesTheOldFileWholeAndTheNextSaveWritesTheNewOne) {
@@ -430,5 +462,110 @@ INSTANTIATE_TEST_SUITE_P(
                       KillPoint{"writing_out", platform::faults::Step::Close, 0},
                       KillPoint{"taking_its_place", platform::faults::Step::Rename, 0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// An environment variable set for the test's lifetime, or unset with a null value.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A program folder where no file can be made (here: one that is not there, which holds even
+// for root), so the settings live in the user's settings folder.
+class SettingsOfTheUser : public SettingsTest {
+protected:
+    SettingsOfTheUser() {
+        std::filesystem::create_directory(home_);
+        platform::OverrideProgramFolder(programFolder_ + "/installed");
+    }
+
+    const std::string home_ = programFolder_ + "/home";
+    const std::string config_ = programFolder_ + "/config";
+    ScopedVariable homeVariable_{"HOME", home_.c_str()};
+    ScopedVariable configVariable_{"XDG_CONFIG_HOME", config_.c_str()};
+};
+
+TEST_F(SettingsOfTheUser, AFirstStartShowsTheHomeFolderAndMakesNothing) {
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    EXPECT_FALSE(Exists(config_));
+    ExpectDesignState();
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(SettingsOfTheUser, AreSavedInTheirFolderMadeAsNeededAndReadBackFromThere) {
+    platform::ChangeFolder(workFolder_);
+    form_->chkCrop.SetValue(1);
+    Code::AboutTop = 120;
+    auto expected = LinesFor(workFolder_);
+    expected[8] = "8192";
+    expected[10] = kWindowColour;
+    expected[12] = "1";
+    expected[13] = "120";
+    Code::SaveSettings(*form_);
+    EXPECT_EQ(ReadBytes(config_ + "/pelbo/pelbo.ini"), FileOf(expected));
+    EXPECT_EQ(platform::CurrentFolder(), config_ + "/pelbo");
+    struct stat info {};
+    ASSERT_EQ(::stat((config_ + "/pelbo").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"config", "home", "work"}));
+
+    NewWindow();
+    Code::AboutTop = 0;
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->chkCrop.Value(), 1);
+    EXPECT_EQ(Code::AboutTop, 120);
+    EXPECT_EQ(platform::CurrentFolder(), workFolder_);
+}
+
+TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFolder) {
+    std::filesystem::create_directories(config_ + "/pelbo");
+    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(16, workFolder_ + "/gone"));
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    EXPECT_EQ(form_->chkSkip.Value(), 1);
+
+    WriteBytes(config_ + "/pelbo/pelbo.ini", Without(1));
+    platform::ChangeFolder(workFolder_);
+    Code::LoadSettings(*form_);
+    EXPECT_FALSE(Exists(config_ + "/pelbo/pelbo.ini"));
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+        const ScopedVariable config("XDG_CONFIG_HOME", value);
+        Code::SaveSettings(*form_);
+        EXPECT_TRUE(Exists(home_ + "/.config/pelbo/pelbo.ini")) << (value ? value : "unset");
+        platform::ChangeFolder(programFolder_);
+        std::filesystem::remove_all(home_ + "/.config");
+    }
+    EXPECT_FALSE(Exists("relative"));
+}
+
+// The program folder is used whenever it holds a settings file, even one it may not replace.
+TEST_F(SettingsTest, AFileInTheProgramFolderIsUsedThoughTheFolderCouldNotTakeANewOne) {
+    const std::string home = programFolder_ + "/home";
+    std::filesystem::create_directory(home);
+    const ScopedVariable homeVariable("HOME", home.c_str());
+    const ScopedVariable configVariable("XDG_CONFIG_HOME", nullptr);
+    WriteBytes(programFolder_ + "/pelbo.ini", FileOf(GoodLines()));
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->chkSkip.Value(), 1);
+    Code::SaveSettings(*form_);
+    EXPECT_FALSE(Exists(home + "/.config"));
+}
 
 }  // namespace
