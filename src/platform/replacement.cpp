@@ -52,10 +52,11 @@ std::string TemporaryNameFor(const std::string& base) {
     return name;
 }
 
-int OpenFolder(const std::string& folder) {
+// The folder of `path`; a missing folder fails as a missing path.
+int OpenFolder(const std::string& folder, const std::string& path) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        RaiseErrno(errno, folder);
+        RaiseErrno(errno, path);
     }
     return fd;
 }
@@ -107,7 +108,7 @@ TextReplacement TextReplacement::Begin(const std::string& name) {
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
-    const int folder = OpenFolder(folderPath);
+    const int folder = OpenFolder(folderPath, path);
     const auto fail = [&](int error) {
         ::close(folder);
         RaiseErrno(error, path);
