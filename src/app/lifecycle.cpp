@@ -35,7 +35,8 @@ void Form_Unload(std::int16_t& /*Cancel*/) {
 }
 
 // A failure no handler took, from an event of the window: the user hears of it, and what
-// the event had started is given up.
+// the event had started is given up. A failure that is no numbered error is a fault of the
+// program itself, offered as such with the question whether to end.
 void ReportUnhandledFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -43,6 +44,8 @@ void ReportUnhandledFailure(std::exception_ptr failure) {
         ErrorPrompt(error.Number());
     } catch (const std::bad_alloc&) {
         ErrorPrompt(platform::err::OutOfMemory);
+    } catch (...) {
+        ErrorPrompt(platform::err::InternalError);
     }
 }
 

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "app/lifecycle.h"
 #include "platform/errors.h"
@@ -132,6 +135,54 @@ TEST_F(Program, AFailureNoHandlerTookIsShownToTheUser) {
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].title, "Error# 71");
     EXPECT_TRUE(Form().Visible());
+}
+
+// Whatever a handler throws reaches the user; what is no numbered error is the program's own
+// fault, offered with the question whether to end.
+struct EscapedFailure {
+    const char* name;
+    std::function<void()> handler;
+    const char* expectedText;
+};
+
+void PrintTo(const EscapedFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class FailuresLeavingAHandler : public Program,
+                                public ::testing::WithParamInterface<EscapedFailure> {};
+
+TEST_P(FailuresLeavingAHandler, AreShownAsAnUnexpectedError) {
+    dialogs.Answer(PromptAnswer::No);
+    platform::RunHandler(GetParam().handler);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
+    EXPECT_EQ(dialogs.Shown()[0].text, GetParam().expectedText);
+    EXPECT_TRUE(Form().Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailuresLeavingAHandler,
+    ::testing::Values(
+        EscapedFailure{"numbered", [] { platform::Raise(platform::err::TypeMismatch); },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 13\r\nDescription:   Type mismatch"},
+        EscapedFailure{"out_of_memory", [] { throw std::bad_alloc(); },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 7\r\nDescription:   Out of memory"},
+        EscapedFailure{"standard", [] { throw std::logic_error("bug"); },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 51\r\nDescription:   Internal error"},
+        EscapedFailure{"anything", [] { throw 42; },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 51\r\nDescription:   Internal error"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Program, YesToAnEscapedFaultEndsTheProgramThroughTheShutDown) {
+    dialogs.Answer(PromptAnswer::Yes);
+    platform::RunHandler([] { throw std::runtime_error("bug"); });
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
 }
 
 TEST_F(Program, AFirstRunShowsTheDesignAndItsExitCreatesTheSettingsFile) {
