@@ -2,5 +2,5 @@
 #include "platform/application.h"
 
 int main(int argc, char** argv) {
-    return platform::RunApplication(argc, argv, Code::Main);
+    return platform::RunApplication(argc, argv, Code::Main, Code::DestroyWindows);
 }

@@ -6,12 +6,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <stdexcept>
 
 #include "app/lifecycle.h"
+#include "platform/end_requests.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/faults.h"
@@ -181,6 +183,60 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Program, YesToAnEscapedFaultEndsTheProgramThroughTheShutDown) {
     dialogs.Answer(PromptAnswer::Yes);
     platform::RunHandler([] { throw std::runtime_error("bug"); });
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+TEST_F(Program, AnEndAskedForFromOutsideRunsTheShutDown) {
+    platform::RequestEnd();
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+TEST_F(Program, AnEndAskedForDuringARunWaitsUntilTheRunIsOver) {
+    {
+        const platform::RunInProgress run;
+        platform::RequestEnd();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Ended());
+        EXPECT_TRUE(platform::EndRequested());
+        EXPECT_FALSE(testing_support::Exists(folder.Path() + "/pelbo.ini"));
+    }
+    EXPECT_FALSE(Ended()) << "the end comes from the event loop, not from inside the run";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+// What the event loop has to deliver, it delivers within some rounds.
+bool EndedWithinAFewRounds() {
+    for (int round = 0; round < 100; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (platform::ProgramEnding()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class EndSignal : public Program, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignal, EndsTheProgramThroughTheShutDown) {
+    platform::WatchEndRequests();
+    ASSERT_EQ(::raise(GetParam()), 0);
+    EXPECT_TRUE(EndedWithinAFewRounds());
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+// The session manager's end of the session comes as a Quit event sent to the application.
+TEST_F(Program, TheSessionsEndEndsTheProgramThroughTheShutDown) {
+    platform::WatchEndRequests();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_TRUE(EndedWithinAFewRounds());
     EXPECT_TRUE(Ended());
     EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
 }
