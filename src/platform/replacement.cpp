@@ -1,5 +1,6 @@
 #include "platform/replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "platform/errors.h"
@@ -34,11 +36,13 @@ std::string ResolvedTarget(const std::string& name) {
     return path;
 }
 
+constexpr std::size_t kNoiseLetters = 8;
+
 // A hidden name beside `base` that no one else is likely to have taken.
 std::string TemporaryNameFor(const std::string& base) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char noise[8] = {};
+    unsigned char noise[kNoiseLetters] = {};
     if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
         const auto pid = static_cast<unsigned>(::getpid());
         for (std::size_t i = 0; i < sizeof noise; ++i) {
@@ -79,6 +83,35 @@ int CreateTemporary(int folder, const std::string& base, std::string& temporaryN
             return named;
         }
     }
+}
+
+// A process killed in the instant between naming its temporary file and the rename leaves the
+// file behind. One that nobody has touched for a minute is such a leftover, never the file of
+// another copy of the program at work, which exists under its name for a moment only.
+void RemoveLeftovers(int folder, const std::string& base) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;
+    }
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    const std::string prefix = "." + base + ".";
+    const std::size_t length = prefix.size() + kNoiseLetters;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0 &&
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now.tv_sec - info.st_mtim.tv_sec > 60) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(entries);
 }
 
 // Gives the unnamed file `fd` a hidden name in `folder`.
@@ -228,6 +261,7 @@ void TextReplacement::Commit() {
     temporaryName_.clear();
     // The rename itself reaches the disk with the folder; it is done whatever this reports.
     (void)::fsync(folder_);
+    RemoveLeftovers(folder_, target_);
     Discard();
 }
 

@@ -28,7 +28,8 @@ public:
     void WriteLine(const std::string& line);
 
     // Writes the content out to the disk and puts it in place of `name`. A failed Commit may
-    // be tried again; it goes on from the step that failed.
+    // be tried again; it goes on from the step that failed. Temporary files that earlier
+    // replacements, killed at the wrong instant, left beside `name` go too.
     void Commit();
 
 private:

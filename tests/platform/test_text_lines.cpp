@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -66,6 +68,25 @@ TEST(Replacement, TakesTheNamesPlaceOnlyOnCommit) {
     kept.Commit();
     EXPECT_EQ(ReadBytes("t.ini"), "new\r\n\r\n");
     EXPECT_EQ(Names(), (std::set<std::string>{"t.ini"}));
+}
+
+// Only what looks like a leftover of this file's replacement, untouched for a minute, goes.
+TEST(Replacement, RemovesOldLeftoversOfItsOwnOnly) {
+    const TempFolder folder;
+    const std::string lookAlikes[] = {".t.ini.abcdefgh", ".t.ini.fresh123", ".u.ini.abcdefgh",
+                                      ".t.ini.toolongname", "t.ini.abcdefgh"};
+    for (const auto& name : lookAlikes) {
+        WriteBytes(name, "x");
+    }
+    const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const auto& name :
+         {".t.ini.abcdefgh", ".u.ini.abcdefgh", ".t.ini.toolongname", "t.ini.abcdefgh"}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, old, 0), 0);
+    }
+    auto replacement = platform::TextReplacement::Begin("t.ini");
+    replacement.Commit();
+    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini", ".t.ini.fresh123", ".u.ini.abcdefgh",
+                                              ".t.ini.toolongname", "t.ini.abcdefgh"}));
 }
 
 TEST(Replacement, MakesAFileThatWasNotThereAndRefusesAFolderAtTheName) {

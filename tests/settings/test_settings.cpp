@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -445,11 +447,18 @@ TEST_P(KilledWhileSaving, LeavesTheOldFileWholeAndTheNextSaveWritesTheNewOne) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), old);
     // At most a hidden temporary file is left, in the instant before it takes its place.
+    // Once it has lain there a while, the next save removes it.
     for (const auto& name : Entries()) {
-        EXPECT_TRUE(name == "pelbo.ini" || name == "work" || name.rfind(".pelbo.ini.", 0) == 0)
-            << name;
+        if (name != "pelbo.ini" && name != "work") {
+            EXPECT_EQ(name.rfind(".pelbo.ini.", 0), 0u) << name;
+            const timespec twoMinutesAgo[2] = {{::time(nullptr) - 120, 0},
+                                               {::time(nullptr) - 120, 0}};
+            ASSERT_EQ(
+                ::utimensat(AT_FDCWD, (programFolder_ + "/" + name).c_str(), twoMinutesAgo, 0), 0);
+        }
     }
     EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(programFolder_)));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
