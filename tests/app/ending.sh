@@ -32,8 +32,11 @@ fail() {
     exit 1
 }
 
+# -noreset: the server would otherwise reset when its last client goes, and a program
+# started in that moment could not connect.
 start_display() {
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" \
+        2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -41,6 +44,7 @@ start_display() {
     done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
+    xdotool getdisplaygeometry >/dev/null || fail "Xvfb on $DISPLAY does not answer"
 }
 
 mkdir -p "$work/bin" "$work/files" "$work/runtime"
