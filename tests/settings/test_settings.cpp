@@ -433,12 +433,7 @@ TEST_P(KilledWhileSaving, LeavesTheOldFileWholeAndTheNextSaveWritesTheNewOne) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The planted failure stops the step before it happens; its dialog kills the process.
-        platform::SetDialogResponder([](const platform::DialogRequest&) -> PromptAnswer {
-            ::raise(SIGKILL);
-            return PromptAnswer::Cancel;
-        });
-        platform::faults::FailAt(GetParam().step, EIO, GetParam().callsToPass);
+        platform::faults::KillAt(GetParam().step, GetParam().callsToPass);
         Code::SaveSettings(*form_);
         ::_exit(0);
     }
