@@ -49,11 +49,16 @@ std::string RememberableFolder(const std::string& folder, const SettingsPlace& p
     return folder.find_first_of("\r\n") == std::string::npos ? folder : place.StartFolder();
 }
 
-// Shows the start folder; where even that cannot be entered, the current folder stays.
-void EnterStartFolder(const SettingsPlace& place) {
+// When the settings were not applied to the end, the view goes to the start folder. The
+// program folder is that already; a user's settings folder is no place to start in.
+void LeaveSettingsFolder(const SettingsPlace& place) {
+    if (place.inProgramFolder) {
+        return;
+    }
     try {
         platform::ChangeFolder(place.StartFolder());
     } catch (const platform::Error&) {
+        // the current folder stays
     }
 }
 
@@ -91,24 +96,19 @@ void SaveSettings(frmMain& form) {
 void LoadSettings(frmMain& form) {
     const SettingsPlace place = FindSettingsPlace();
     if (!place.inProgramFolder && !platform::NameExists(place.folder)) {
-        EnterStartFolder(place);
+        LeaveSettingsFolder(place);
         return;
     }
     if (!RetryStep([&] { platform::ChangeFolder(place.folder); }, {})) {
         return;
     }
     std::optional<platform::TextReader> file;
-    platform::ErrorNumber openFailure = 0;
-    if (!RetryStep([&] { file = platform::TextReader::Open(SettingsFileName); },
-                   {platform::err::FileNotFound}, &openFailure)) {
-        if (openFailure == platform::err::FileNotFound) {
-            EnterStartFolder(place);
-        }
-        return;
-    }
     const auto& table = SettingsLines();
     std::int64_t fileBytes = 0;
-    if (!RetryStep([&] { fileBytes = platform::FileLength(SettingsFileName); }, {})) {
+    if (!RetryStep([&] { file = platform::TextReader::Open(SettingsFileName); },
+                   {platform::err::FileNotFound}) ||
+        !RetryStep([&] { fileBytes = platform::FileLength(SettingsFileName); }, {})) {
+        LeaveSettingsFolder(place);
         return;
     }
     // Lines not read stay empty, so a short file never has its trailer.
@@ -121,20 +121,23 @@ void LoadSettings(frmMain& form) {
             if (failure == platform::err::PastEndOfFile) {
                 break;
             }
+            LeaveSettingsFolder(place);
             return;
         }
         rightShape = line[index].size() <= kMaxLineBytes;
     }
     if (!RetryStep([&] { file->Close(); }, {})) {
+        LeaveSettingsFolder(place);
         return;
     }
     if (!rightShape || line.front() != table.front().fixed || line.back() != table.back().fixed) {
         RemoveFile(SettingsFileName);
-        EnterStartFolder(place);
+        LeaveSettingsFolder(place);
         return;
     }
     for (std::size_t index = 0; index < table.size(); ++index) {
         if (table[index].apply && !RetryStep([&] { table[index].apply(form, line[index]); }, {})) {
+            LeaveSettingsFolder(place);
             return;
         }
     }

@@ -548,6 +548,18 @@ TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFol
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
+TEST_F(SettingsOfTheUser, AReadGivenUpLeavesTheViewOnTheHomeFolder) {
+    std::filesystem::create_directories(config_ + "/pelbo");
+    WriteBytes(config_ + "/pelbo/pelbo.ini", FileOf(GoodLines()));
+    platform::faults::FailAt(platform::faults::Step::Read, EIO);
+    dialogs_.Answer(PromptAnswer::Cancel);
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(dialogs_.Shown().at(0).title, "Error# 57");
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    ExpectDesignState();
+    EXPECT_TRUE(Exists(config_ + "/pelbo/pelbo.ini"));
+}
+
 TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/config"}) {
         const ScopedVariable config("XDG_CONFIG_HOME", value);
