@@ -29,20 +29,16 @@ State& TheState() {
     return state;
 }
 
-// A signal handler may do next to nothing: it writes one byte into a pipe, and the event loop
-// reads it.
-int& SignalPipeWriter() {
-    static int fd = -1;
-    return fd;
-}
-
+// A signal handler may do next to nothing: it notes the signal and writes one byte into a
+// pipe, which wakes the event loop.
 volatile std::sig_atomic_t signalled = 0;
+int signalPipeWriter = -1;
 
 void OnSignal(int) {
     signalled = 1;
     const int saved = errno;
     const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(SignalPipeWriter(), &byte, 1);
+    [[maybe_unused]] const auto written = ::write(signalPipeWriter, &byte, 1);
     errno = saved;
 }
 
@@ -111,7 +107,7 @@ void WatchEndRequests() {
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;  // without a pipe the signals keep their default: the process ends at once
     }
-    SignalPipeWriter() = fds[1];
+    signalPipeWriter = fds[1];
     auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, application);
     QObject::connect(notifier, &QSocketNotifier::activated, application, [reader = fds[0]] {
         char bytes[64];
