@@ -1,9 +1,10 @@
 #include "app/lifecycle.h"
 
 #include <cstdint>
-#include <memory>
 #include <new>
+#include <utility>
 
+#include "platform/end_requests.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/program.h"
@@ -17,14 +18,18 @@ namespace Code {
 
 namespace {
 
-std::unique_ptr<frmMain>& TheMainForm() {
-    static std::unique_ptr<frmMain> form;
-    return form;
-}
+// The windows Main makes. They are held by a plain pointer, which the end of the process
+// leaves alone: a library that calls exit() (Qt does, when the display goes away) must not
+// destroy windows after the connection to the display is gone. They are destroyed only on
+// purpose, while the windowing platform still stands.
+struct Windows {
+    frmAbout about;  // made first: the main window refers to it
+    frmMain main;
+};
 
-std::unique_ptr<frmAbout>& TheAboutForm() {
-    static std::unique_ptr<frmAbout> form;
-    return form;
+Windows*& TheWindows() {
+    static Windows* windows = nullptr;
+    return windows;
 }
 
 // The unload always goes through: Cancel is left as it is.
@@ -35,7 +40,8 @@ void Form_Unload(std::int16_t& /*Cancel*/) {
 }
 
 // A failure no handler took, from an event of the window: the user hears of it, and what
-// the event had started is given up.
+// the event had started is given up. A failure that is no numbered error is a fault of the
+// program itself, offered as such with the question whether to end.
 void ReportUnhandledFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -43,45 +49,48 @@ void ReportUnhandledFailure(std::exception_ptr failure) {
         ErrorPrompt(error.Number());
     } catch (const std::bad_alloc&) {
         ErrorPrompt(platform::err::OutOfMemory);
+    } catch (...) {
+        ErrorPrompt(platform::err::InternalError);
     }
 }
 
 }  // namespace
 
 void Main() {
-    TheAboutForm() = std::make_unique<frmAbout>();
-    auto& form = TheMainForm();
-    form = std::make_unique<frmMain>();
-    form->About = TheAboutForm().get();
-    form->Form.OnUnload = [](std::int16_t& Cancel) { Form_Unload(Cancel); };
+    TheWindows() = new Windows;
+    frmMain& form = TheWindows()->main;
+    form.About = &TheWindows()->about;
+    form.Form.OnUnload = [](std::int16_t& Cancel) { Form_Unload(Cancel); };
     // A Yes to ending the program unloads the main window, which runs the shut-down; during
     // the shut-down itself that unload finds the window going already and the end follows.
+    // An end asked for from outside (a signal, the session's end) takes the same way.
     SetShutDownHandler([] { MainForm().Form.Unload(); });
+    platform::SetEndRequestHandler([] { MainForm().Form.Unload(); });
     platform::SetHandlerFailureHandler(ReportUnhandledFailure);
 
-    form->Form.Show();
-    LoadSettings(*form);
-    UpdateStartEnabled(*form);
-    RetryStep([&] { form->RefreshFiles(); });
+    form.Form.Show();
+    LoadSettings(form);
+    UpdateStartEnabled(form);
+    RetryStep([&] { form.RefreshFiles(); });
 }
 
 void ShutDown() {
     SaveSettings(MainForm());
-    TheAboutForm()->Form.Unload();
+    TheWindows()->about.Form.Unload();
     // Reached from the main window's unload, so this unload finds it going already.
     MainForm().Form.Unload();
     platform::EndProgram();
 }
 
 frmMain& MainForm() {
-    return *TheMainForm();
+    return TheWindows()->main;
 }
 
 void DestroyWindows() {
     SetShutDownHandler({});
+    platform::SetEndRequestHandler({});
     platform::SetHandlerFailureHandler({});
-    TheMainForm().reset();
-    TheAboutForm().reset();
+    delete std::exchange(TheWindows(), nullptr);
 }
 
 }  // namespace Code

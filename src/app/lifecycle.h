@@ -15,7 +15,8 @@ void Main();
 // The main window Main made.
 frmMain& MainForm();
 
-// Destroys the windows Main made; the end of the process does it otherwise (tests).
+// Destroys the windows Main made, while the windowing platform still stands; the program
+// ends without it through ShutDown, and tests start afresh with it.
 void DestroyWindows();
 
 }  // namespace Code

@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
     if (const auto status = Code::AnswerCommandLine(argc, argv)) {
         return *status;
     }
-    return platform::RunApplication(argc, argv, Code::Main);
+    return platform::RunApplication(argc, argv, Code::Main, Code::DestroyWindows);
 }

@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "platform/identity.h"
+#include "platform/end_requests.h"
 
 namespace platform {
 
-int RunApplication(int argc, char** argv, const std::function<void()>& startUp) {
+int RunApplication(int argc, char** argv, const std::function<void()>& startUp,
+                   const std::function<void()>& tearDown) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Pelbo");
     QApplication::setApplicationVersion(ProgramVersion);
@@ -14,8 +16,14 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startUp) 
     QApplication::setDesktopFileName(DesktopId);
     // The program ends only through its shut-down, never because its last window was hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    WatchEndRequests();
     startUp();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Windows go while the application object and its connection to the display still exist.
+    if (tearDown) {
+        tearDown();
+    }
+    return status;
 }
 
 }  // namespace platform

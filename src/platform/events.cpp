@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/program.h"
+
 namespace platform {
 
 namespace {
@@ -27,7 +29,7 @@ void RunHandler(const std::function<void()>& handler) {
     } catch (...) {
         const auto failure = std::current_exception();
         try {
-            if (!FailureHandler()) {
+            if (!FailureHandler() || ProgramEnding()) {
                 throw;
             }
             FailureHandler()(failure);

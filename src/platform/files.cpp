@@ -230,9 +230,19 @@ TextReader TextReader::Open(const std::string& name) {
     return TextReader(OpenRegular(name, O_RDONLY), name);
 }
 
-std::string TextReader::ReadLine() {
+std::string TextReader::ReadLine(std::size_t maxLength) {
+    const std::size_t cut = maxLength == std::string::npos ? maxLength : maxLength + 1;
     for (;;) {
-        const auto newline = pending_.find('\n');
+        // Each byte is searched once, so a line without a break costs no more than its length.
+        const auto newline = pending_.find('\n', searched_);
+        searched_ = newline == std::string::npos ? pending_.size() : 0;
+        const std::size_t known = newline == std::string::npos ? pending_.size() : newline;
+        if (cut != std::string::npos && known > cut) {
+            std::string line = pending_.substr(0, cut);
+            pending_.erase(0, cut);
+            searched_ = newline == std::string::npos ? pending_.size() : 0;
+            return line;
+        }
         if (newline != std::string::npos || (atEnd_ && !pending_.empty())) {
             std::string line = pending_.substr(0, newline);
             pending_.erase(0, newline == std::string::npos ? newline : newline + 1);

@@ -138,11 +138,15 @@ public:
     static TextReader Open(const std::string& name);
 
     // The next line without its CR LF (or lone LF); fails with 62 at the end of the file.
-    std::string ReadLine();
+    // A line longer than `maxLength` is not read to its end: what comes back is its first
+    // maxLength + 1 bytes, enough to see it is too long, and the rest stays unread. The time
+    // taken grows with the bytes read, however long the line.
+    std::string ReadLine(std::size_t maxLength = std::string::npos);
 
 private:
     using FileHandle::FileHandle;
     std::string pending_;
+    std::size_t searched_ = 0;  // bytes of pending_ known to hold no line break
     bool atEnd_ = false;
 };
 

@@ -20,6 +20,11 @@ EndHook& EndProgramHook() {
     return hook;
 }
 
+bool& Ending() {
+    static bool ending = false;
+    return ending;
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -37,9 +42,15 @@ void OverrideProgramFolder(const std::string& path) {
 
 void SetEndProgramHook(EndHook hook) {
     EndProgramHook() = std::move(hook);
+    Ending() = false;
+}
+
+bool ProgramEnding() {
+    return Ending();
 }
 
 void EndProgram() {
+    Ending() = true;
     if (EndProgramHook()) {
         EndProgramHook()();
     }

@@ -18,4 +18,8 @@ void OverrideProgramFolder(const std::string& path);
 using EndHook = std::function<void()>;
 void SetEndProgramHook(EndHook hook);
 
+// Whether EndProgram was called since the hook was set: what then unwinds through the
+// program (the hook's exception, in tests) is the end and not a failure.
+bool ProgramEnding();
+
 }  // namespace platform

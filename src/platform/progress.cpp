@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/end_requests.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
@@ -35,6 +36,7 @@ public:
 }  // namespace
 
 struct ProgressWindow::Impl {
+    const RunInProgress run;
     std::string caption;
     Clock::time_point started = Clock::now();
     Clock::time_point lastRedraw;
@@ -115,8 +117,9 @@ void ProgressWindow::SetBytes(std::int64_t done, std::int64_t total) {
     Update();
 }
 
+// An end of the program asked for from outside stops the run as Cancel does.
 bool ProgressWindow::Cancelled() const {
-    return impl_->dialog && impl_->dialog->cancelled;
+    return (impl_->dialog && impl_->dialog->cancelled) || EndRequested();
 }
 
 bool ProgressWindow::Shown() const {

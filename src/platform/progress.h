@@ -22,7 +22,7 @@ public:
     void StartFile(std::int64_t number, std::int64_t count, const std::string& name);
     void SetBytes(std::int64_t done, std::int64_t total);
 
-    // Whether the user asked the run to stop.
+    // Whether the user asked the run to stop, or an end of the program is waiting for it.
     bool Cancelled() const;
     bool Shown() const;
 

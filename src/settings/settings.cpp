@@ -7,118 +7,137 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/places.h"
 #include "platform/program.h"
+#include "platform/replacement.h"
 #include "prompt/prompt.h"
-#include "ui/frm_about.h"
+#include "settings/settings_lines.h"
 #include "ui/frm_main.h"
 
 namespace Code {
 
 namespace {
 
-constexpr const char* kHeader = "pelbo 1.0 ini file";
-constexpr const char* kTrailer = "end of file";
-constexpr std::size_t kLineCount = 18;
+// Bigger than any file the program writes by far; a file beyond these is of the wrong shape,
+// and reading it stops there.
+constexpr std::int64_t kMaxFileBytes = 64 * 1024;
+constexpr std::size_t kMaxLineBytes = 4 * 1024;
 
-// A folder whose name holds a line break cannot stand on one line of the file; the program
-// folder, where the next start would fall back to, takes its place so the file keeps its shape.
-std::string RememberableFolder(const std::string& folder) {
-    return folder.find_first_of("\r\n") == std::string::npos ? folder : platform::ProgramFolder();
+// Where the settings live: the program folder while a settings file is there or one can be
+// made there, so a program in a folder of its own keeps them beside itself; the user's own
+// settings folder otherwise, as for a program installed where its user may not write.
+struct SettingsPlace {
+    std::string folder;
+    bool inProgramFolder;
+
+    // The folder a first start shows, and where a lost folder falls back to.
+    std::string StartFolder() const { return inProgramFolder ? folder : platform::HomeFolder(); }
+};
+
+SettingsPlace FindSettingsPlace() {
+    const std::string program = platform::ProgramFolder();
+    if (platform::NameExists(program + "/" + SettingsFileName) ||
+        platform::MayCreateFilesIn(program)) {
+        return {program, true};
+    }
+    return {platform::UserConfigFolder() + "/pelbo", false};
 }
 
-void EnterProgramFolder() {
-    platform::ChangeFolder(platform::ProgramFolder());
+// A folder whose name holds a line break cannot stand on one line of the file; the start
+// folder, where the next start would fall back to, takes its place so the file keeps its shape.
+std::string RememberableFolder(const std::string& folder, const SettingsPlace& place) {
+    return folder.find_first_of("\r\n") == std::string::npos ? folder : place.StartFolder();
+}
+
+// When the settings were not applied to the end, the view goes to the start folder. The
+// program folder is that already; a user's settings folder is no place to start in.
+void LeaveSettingsFolder(const SettingsPlace& place) {
+    if (place.inProgramFolder) {
+        return;
+    }
+    try {
+        platform::ChangeFolder(place.StartFolder());
+    } catch (const platform::Error&) {
+        // the current folder stays
+    }
 }
 
 }  // namespace
 
 void SaveSettings(frmMain& form) {
-    std::optional<platform::TextWriter> file;
-    std::string folder;
-    // Permission denied, at any step, stops quietly: a program folder the user may not write
-    // to simply keeps no settings.
+    const SettingsPlace place = FindSettingsPlace();
+    std::optional<platform::TextReplacement> file;
+    SettingsSource source{form, {}};
+    // Permission denied, at any step, stops quietly: a folder the user may not write to simply
+    // keeps no settings. The new file takes the old one's place only once it is complete, so
+    // whatever stops the saving, the old file stays whole.
     const std::initializer_list<platform::ErrorNumber> quiet = {platform::err::PermissionDenied};
-    if (!RetryStep([&] { folder = platform::CurrentFolder(); }, quiet) ||
-        !RetryStep(EnterProgramFolder, quiet) ||
-        !RetryStep([&] { file = platform::TextWriter::Create(SettingsFileName); }, quiet)) {
+    if (!RetryStep([&] { source.folder = platform::CurrentFolder(); }, quiet) ||
+        !RetryStep(
+            [&] {
+                if (!place.inProgramFolder) {
+                    platform::MakeFolders(place.folder);
+                }
+                platform::ChangeFolder(place.folder);
+            },
+            quiet) ||
+        !RetryStep([&] { file = platform::TextReplacement::Begin(SettingsFileName); }, quiet)) {
         return;
     }
-    const std::array<std::function<std::string()>, kLineCount> lines = {
-        [] { return std::string(kHeader); },
-        [&] { return platform::FormatSingle(form.Form.Height()); },
-        [&] { return platform::FormatSingle(form.Form.Width()); },
-        [&] { return platform::FormatSingle(form.Form.Top()); },
-        [&] { return platform::FormatSingle(form.Form.Left()); },
-        [&] { return form.txtStart.Text(); },
-        [&] { return form.txtStart.Tag(); },
-        [&] { return std::to_string(form.txtStart.BackColor()); },
-        [&] { return form.txtLength.Text(); },
-        [&] { return form.txtLength.Tag(); },
-        [&] { return std::to_string(form.txtLength.BackColor()); },
-        [&] { return std::to_string(form.chkSkip.Value()); },
-        [&] { return std::to_string(form.chkCrop.Value()); },
-        [] { return std::to_string(AboutTop); },
-        [] { return std::to_string(AboutLeft); },
-        [&] { return std::to_string(form.Form.WindowState()); },
-        [&] { return RememberableFolder(folder); },
-        [] { return std::string(kTrailer); },
-    };
-    for (const auto& line : lines) {
-        if (!RetryStep([&] { file->WriteLine(line()); }, quiet)) {
+    source.folder = RememberableFolder(source.folder, place);
+    for (const SettingsLine& line : SettingsLines()) {
+        if (!RetryStep([&] { file->WriteLine(line.write(source)); }, quiet)) {
             return;
         }
     }
-    RetryStep([&] { file->Close(); }, quiet);
+    RetryStep([&] { file->Commit(); }, quiet);
 }
 
 void LoadSettings(frmMain& form) {
-    if (!RetryStep(EnterProgramFolder, {})) {
+    const SettingsPlace place = FindSettingsPlace();
+    if (!place.inProgramFolder && !platform::NameExists(place.folder)) {
+        LeaveSettingsFolder(place);
+        return;
+    }
+    if (!RetryStep([&] { platform::ChangeFolder(place.folder); }, {})) {
         return;
     }
     std::optional<platform::TextReader> file;
+    const auto& table = SettingsLines();
+    std::int64_t fileBytes = 0;
     if (!RetryStep([&] { file = platform::TextReader::Open(SettingsFileName); },
-                   {platform::err::FileNotFound})) {
+                   {platform::err::FileNotFound}) ||
+        !RetryStep([&] { fileBytes = platform::FileLength(SettingsFileName); }, {})) {
+        LeaveSettingsFolder(place);
         return;
     }
     // Lines not read stay empty, so a short file never has its trailer.
-    std::array<std::string, kLineCount> line;
-    for (auto& text : line) {
+    std::array<std::string, kSettingsLineCount> line;
+    bool rightShape = fileBytes <= kMaxFileBytes;
+    for (std::size_t index = 0; rightShape && index < line.size(); ++index) {
         platform::ErrorNumber failure = 0;
-        if (!RetryStep([&] { text = file->ReadLine(); }, {platform::err::PastEndOfFile},
-                       &failure)) {
+        if (!RetryStep([&] { line[index] = file->ReadLine(kMaxLineBytes); },
+                       {platform::err::PastEndOfFile}, &failure)) {
             if (failure == platform::err::PastEndOfFile) {
                 break;
             }
+            LeaveSettingsFolder(place);
             return;
         }
+        rightShape = line[index].size() <= kMaxLineBytes;
     }
     if (!RetryStep([&] { file->Close(); }, {})) {
+        LeaveSettingsFolder(place);
         return;
     }
-    if (line[0] != kHeader || line[17] != kTrailer) {
+    if (!rightShape || line.front() != table.front().fixed || line.back() != table.back().fixed) {
         RemoveFile(SettingsFileName);
+        LeaveSettingsFolder(place);
         return;
     }
-    const std::array<std::function<void()>, 16> apply = {
-        [&] { form.Form.SetHeight(platform::ParseSingle(line[1])); },
-        [&] { form.Form.SetWidth(platform::ParseSingle(line[2])); },
-        [&] { form.Form.SetTop(platform::ParseSingle(line[3])); },
-        [&] { form.Form.SetLeft(platform::ParseSingle(line[4])); },
-        [&] { form.txtStart.SetText(line[5]); },
-        [&] { form.txtStart.SetTag(line[6]); },
-        [&] { form.txtStart.SetBackColor(platform::ParseLong(line[7])); },
-        [&] { form.txtLength.SetText(line[8]); },
-        [&] { form.txtLength.SetTag(line[9]); },
-        [&] { form.txtLength.SetBackColor(platform::ParseLong(line[10])); },
-        [&] { form.chkSkip.SetValue(platform::ParseInteger(line[11])); },
-        [&] { form.chkCrop.SetValue(platform::ParseInteger(line[12])); },
-        [&] { AboutTop = platform::ParseInteger(line[13]); },
-        [&] { AboutLeft = platform::ParseInteger(line[14]); },
-        [&] { form.Form.SetWindowState(platform::ParseInteger(line[15])); },
-        [&] { ChangeToFolder(line[16]); },
-    };
-    for (const auto& step : apply) {
-        if (!RetryStep(step, {})) {
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        if (table[index].apply && !RetryStep([&] { table[index].apply(form, line[index]); }, {})) {
+            LeaveSettingsFolder(place);
             return;
         }
     }
@@ -128,7 +147,7 @@ void ChangeToFolder(const std::string& folderPath) {
     try {
         platform::ChangeFolder(folderPath);
     } catch (const platform::Error&) {
-        EnterProgramFolder();
+        platform::ChangeFolder(FindSettingsPlace().StartFolder());
     }
 }
 

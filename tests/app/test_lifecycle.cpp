@@ -6,9 +6,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "app/lifecycle.h"
+#include "platform/end_requests.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/faults.h"
@@ -134,6 +139,108 @@ TEST_F(Program, AFailureNoHandlerTookIsShownToTheUser) {
     EXPECT_TRUE(Form().Visible());
 }
 
+// Whatever a handler throws reaches the user; what is no numbered error is the program's own
+// fault, offered with the question whether to end.
+struct EscapedFailure {
+    const char* name;
+    std::function<void()> handler;
+    const char* expectedText;
+};
+
+void PrintTo(const EscapedFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class FailuresLeavingAHandler : public Program,
+                                public ::testing::WithParamInterface<EscapedFailure> {};
+
+TEST_P(FailuresLeavingAHandler, AreShownAsAnUnexpectedError) {
+    dialogs.Answer(PromptAnswer::No);
+    platform::RunHandler(GetParam().handler);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
+    EXPECT_EQ(dialogs.Shown()[0].text, GetParam().expectedText);
+    EXPECT_TRUE(Form().Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailuresLeavingAHandler,
+    ::testing::Values(
+        EscapedFailure{"numbered", [] { platform::Raise(platform::err::TypeMismatch); },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 13\r\nDescription:   Type mismatch"},
+        EscapedFailure{"out_of_memory", [] { throw std::bad_alloc(); },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 7\r\nDescription:   Out of memory"},
+        EscapedFailure{"standard", [] { throw std::logic_error("bug"); },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 51\r\nDescription:   Internal error"},
+        EscapedFailure{"anything", [] { throw 42; },
+                       "An unexpected error has occured.\r\nDo you wish to terminate this "
+                       "application?\r\nError#: 51\r\nDescription:   Internal error"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Program, YesToAnEscapedFaultEndsTheProgramThroughTheShutDown) {
+    dialogs.Answer(PromptAnswer::Yes);
+    platform::RunHandler([] { throw std::runtime_error("bug"); });
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+TEST_F(Program, AnEndAskedForFromOutsideRunsTheShutDown) {
+    platform::RequestEnd();
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+TEST_F(Program, AnEndAskedForDuringARunWaitsUntilTheRunIsOver) {
+    {
+        const platform::RunInProgress run;
+        platform::RequestEnd();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Ended());
+        EXPECT_TRUE(platform::EndRequested());
+        EXPECT_FALSE(testing_support::Exists(folder.Path() + "/pelbo.ini"));
+    }
+    EXPECT_FALSE(Ended()) << "the end comes from the event loop, not from inside the run";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+// What the event loop has to deliver, it delivers within some rounds.
+bool EndedWithinAFewRounds() {
+    for (int round = 0; round < 100; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (platform::ProgramEnding()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class EndSignal : public Program, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignal, EndsTheProgramThroughTheShutDown) {
+    platform::WatchEndRequests();
+    ASSERT_EQ(::raise(GetParam()), 0);
+    EXPECT_TRUE(EndedWithinAFewRounds());
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+// The session manager's end of the session comes as a Quit event sent to the application.
+TEST_F(Program, TheSessionsEndEndsTheProgramThroughTheShutDown) {
+    platform::WatchEndRequests();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_TRUE(EndedWithinAFewRounds());
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(Settings().substr(0, 20), "pelbo 1.0 ini file\r\n");
+}
+
 TEST_F(Program, AFirstRunShowsTheDesignAndItsExitCreatesTheSettingsFile) {
     frmMain& form = Code::MainForm();
     EXPECT_FLOAT_EQ(form.Form.ScaleWidth(), 6150);
@@ -240,15 +347,15 @@ TEST_F(Program, YesToANonNumericHeightWritesACompleteFileAtOnce) {
     EXPECT_EQ(Settings(), good);
 }
 
-TEST_F(Program, YesWhileSavingEndsAtOnceWithoutASecondShutDown) {
+TEST_F(Program, YesWhileSavingEndsAtOnceWithoutASecondShutDownAndKeepsTheOldFile) {
+    testing_support::WriteBytes(folder.Path() + "/pelbo.ini", "old\r\n");
     platform::faults::FailAt(platform::faults::Step::Write, ENOMEM, 5);
     dialogs.Answer(PromptAnswer::Yes);
     Exit();
     // One dialog: the end did not run the saving again.
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
-    const std::string settings = Settings();
-    EXPECT_EQ(std::count(settings.begin(), settings.end(), '\n'), 5);
+    EXPECT_EQ(Settings(), "old\r\n");
 }
 
 TEST_F(Program, SavingRefusedWithPermissionDeniedEndsQuietlyAndKeepsTheOldFile) {

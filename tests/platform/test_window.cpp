@@ -217,6 +217,22 @@ TEST(WindowGeometry, ClientSizeAndControlPlacesComeBackInTwips) {
     EXPECT_FLOAT_EQ(button.Width(), 1200);
 }
 
+// The window's own size: 7510 twips lie between two pixels and read back as set, in either
+// direction, until the window system sizes the window anew.
+TEST(WindowGeometry, AWindowSizeBetweenPixelsReadsBackAsSet) {
+    Window window("frmTest");
+    window.SetClientSize(6000, 4500);
+    window.Show();
+    window.SetWidth(7510);
+    window.SetHeight(7510);
+    EXPECT_EQ(window.Width(), 7510.0f);
+    EXPECT_EQ(window.Height(), 7510.0f);
+    QWidget* widget = Find(window, "frmTest");
+    widget->resize(widget->width() + 1, widget->height() + 1);
+    EXPECT_EQ(window.Width(), 7530.0f);
+    EXPECT_EQ(window.Height(), 7530.0f);
+}
+
 // Enter and Escape act wherever the focus is in the window.
 class WindowKeys : public ::testing::Test {
 protected:

@@ -1,9 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "platform/controls.h"
 #include "platform/faults.h"
@@ -99,6 +107,15 @@ protected:
         EXPECT_EQ(form_->Form.WindowState(), 0);
         EXPECT_EQ(Code::AboutTop, 0);
         EXPECT_EQ(Code::AboutLeft, 0);
+    }
+
+    // The names in the program folder.
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(programFolder_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
 
     testing_support::TempFolder folder_;
@@ -239,11 +256,15 @@ std::string WithLine(std::size_t index, const std::string& text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedSettings,
-    ::testing::Values(Malformed{"empty", ""}, Malformed{"seventeen_lines", Without(1)},
-                      Malformed{"header_only", Without(17)},
-                      Malformed{"other_version", WithLine(0, "pelbo 1.1 ini file")},
-                      Malformed{"trailer_case", WithLine(17, "End of file")},
-                      Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")}),
+    ::testing::Values(
+        Malformed{"empty", ""}, Malformed{"seventeen_lines", Without(1)},
+        Malformed{"header_only", Without(17)},
+        Malformed{"other_version", WithLine(0, "pelbo 1.1 ini file")},
+        Malformed{"trailer_case", WithLine(17, "End of file")},
+        Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")},
+        Malformed{"line_over_4_KiB", WithLine(9, std::string(4097, '7'))},
+        Malformed{"line_over_4_KiB_with_its_CR", WithLine(9, std::string(4096, '7') + "\r")},
+        Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepted) {
@@ -254,6 +275,28 @@ TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepte
     Code::LoadSettings(*form_);
     EXPECT_EQ(Code::AboutTop, 10);
     EXPECT_EQ(platform::CurrentFolder(), "/");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(SettingsTest, ALineOfFourKiBAndAFileOfSixtyFourKiBAreRead) {
+    auto lines = GoodLines();
+    lines[9] = std::string(4096, '7');
+    std::string content = FileOf(lines);
+    content += std::string(64 * 1024 - content.size(), '\n');
+    WriteBytes(programFolder_ + "/pelbo.ini", content);
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->txtLength.Tag(), lines[9]);
+    EXPECT_EQ(platform::CurrentFolder(), "/");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+// Fifty MiB without a line break, as a broken disk or a stray copy might leave: the file is
+// judged by its size and deleted without being read.
+TEST_F(SettingsTest, AHugeFileOfOneLineIsOfTheWrongShape) {
+    WriteBytes(programFolder_ + "/pelbo.ini", "pelbo 1.0 ini file" + std::string(50 << 20, 'x'));
+    Code::LoadSettings(*form_);
+    EXPECT_FALSE(Exists(programFolder_ + "/pelbo.ini"));
+    ExpectDesignState();
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
@@ -319,7 +362,7 @@ TEST_F(SettingsTest, PermissionDeniedOnCreatingIsQuietAndKeepsTheOldFile) {
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
-TEST_F(SettingsTest, AFailedWriteCanBeRetriedOrGivenUp) {
+TEST_F(SettingsTest, AFailedWriteCanBeRetriedOrGivenUpAndGivingUpKeepsTheOldFileWhole) {
     platform::ChangeFolder(workFolder_);
     const std::string complete = FileOf(LinesFor(workFolder_));
     platform::ChangeFolder(workFolder_);
@@ -327,13 +370,218 @@ TEST_F(SettingsTest, AFailedWriteCanBeRetriedOrGivenUp) {
     dialogs_.Answer(PromptAnswer::Retry);
     EXPECT_EQ(SaveAndRead(), complete);
 
-    platform::ChangeFolder(workFolder_);
+    // Given up, the file written before stays as it was, with nothing left beside it.
+    platform::ChangeFolder(programFolder_);
     platform::faults::FailAt(platform::faults::Step::Write, ENOSPC, 3);
     dialogs_.Answer(PromptAnswer::Cancel);
-    const std::string shortened = SaveAndRead();
-    EXPECT_EQ(shortened, complete.substr(0, shortened.size()));
-    EXPECT_LT(shortened.size(), complete.size());
+    EXPECT_EQ(SaveAndRead(), complete);
     EXPECT_EQ(dialogs_.Shown().at(1).title, "Error# 61");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
+}
+
+TEST_F(SettingsTest, FailuresWhileFinishingTheFileKeepTheOldFileWhole) {
+    WriteBytes(programFolder_ + "/pelbo.ini", "old settings\r\n");
+    for (const auto step : {platform::faults::Step::Close, platform::faults::Step::Rename}) {
+        platform::faults::FailAt(step, EIO);
+        dialogs_.Answer(PromptAnswer::Cancel);
+        EXPECT_EQ(SaveAndRead(), "old settings\r\n");
+        EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
+    }
+    // Permission denied while finishing is as quiet as at the start.
+    platform::faults::FailAt(platform::faults::Step::Rename, EACCES);
+    EXPECT_EQ(SaveAndRead(), "old settings\r\n");
+    EXPECT_EQ(dialogs_.Shown().size(), 2u);
+    // A Retry goes on from the step that failed, and the new file takes the old one's place.
+    platform::faults::FailAt(platform::faults::Step::Rename, EIO);
+    dialogs_.Answer(PromptAnswer::Retry);
+    EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(programFolder_)));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
+}
+
+TEST_F(SettingsTest, TheNewFileKeepsTheOldOnesPermissionsAndALinkKeepsPointingWhereItDid) {
+    WriteBytes(programFolder_ + "/real.ini", "old\r\n");
+    ASSERT_EQ(::chmod((programFolder_ + "/real.ini").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real.ini", (programFolder_ + "/pelbo.ini").c_str()), 0);
+    const std::string written = SaveAndRead();
+    EXPECT_EQ(written, FileOf(LinesFor(programFolder_)));
+    struct stat info {};
+    ASSERT_EQ(::lstat((programFolder_ + "/pelbo.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes(programFolder_ + "/real.ini"), written);
+    ASSERT_EQ(::stat((programFolder_ + "/real.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A process that saves the settings and is killed at one step of it: at the creation of the
+// new file, before one of its lines, while it is written out or just before it takes the old
+// one's place.
+struct KillPoint {
+    const char* name;
+    platform::faults::Step step;
+    int callsToPass;
+};
+
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << point.name;
+}
+
+class KilledWhileSaving : public SettingsTest, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledWhileSaving, LeavesTheOldFileWholeAndTheNextSaveWritesTheNewOne) {
+    const std::string old = FileOf(GoodLines());
+    WriteBytes(programFolder_ + "/pelbo.ini", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::faults::KillAt(GetParam().step, GetParam().callsToPass);
+        Code::SaveSettings(*form_);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), old);
+    // At most a hidden temporary file is left, in the instant before it takes its place.
+    // Once it has lain there a while, the next save removes it.
+    for (const auto& name : Entries()) {
+        if (name != "pelbo.ini" && name != "work") {
+            EXPECT_EQ(name.rfind(".pelbo.ini.", 0), 0u) << name;
+            const timespec twoMinutesAgo[2] = {{::time(nullptr) - 120, 0},
+                                               {::time(nullptr) - 120, 0}};
+            ASSERT_EQ(
+                ::utimensat(AT_FDCWD, (programFolder_ + "/" + name).c_str(), twoMinutesAgo, 0), 0);
+        }
+    }
+    EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(programFolder_)));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledWhileSaving,
+    ::testing::Values(KillPoint{"creating", platform::faults::Step::CreateText, 0},
+                      KillPoint{"first_line", platform::faults::Step::Write, 0},
+                      KillPoint{"second_line", platform::faults::Step::Write, 1},
+                      KillPoint{"ninth_line", platform::faults::Step::Write, 8},
+                      KillPoint{"last_line", platform::faults::Step::Write, 17},
+                      KillPoint{"writing_out", platform::faults::Step::Close, 0},
+                      KillPoint{"taking_its_place", platform::faults::Step::Rename, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// An environment variable set for the test's lifetime, or unset with a null value.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A program folder where no file can be made (here: one that is not there, which holds even
+// for root), so the settings live in the user's settings folder.
+class SettingsOfTheUser : public SettingsTest {
+protected:
+    SettingsOfTheUser() {
+        std::filesystem::create_directory(home_);
+        platform::OverrideProgramFolder(programFolder_ + "/installed");
+    }
+
+    const std::string home_ = programFolder_ + "/home";
+    const std::string config_ = programFolder_ + "/config";
+    ScopedVariable homeVariable_{"HOME", home_.c_str()};
+    ScopedVariable configVariable_{"XDG_CONFIG_HOME", config_.c_str()};
+};
+
+TEST_F(SettingsOfTheUser, AFirstStartShowsTheHomeFolderAndMakesNothing) {
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    EXPECT_FALSE(Exists(config_));
+    ExpectDesignState();
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(SettingsOfTheUser, AreSavedInTheirFolderMadeAsNeededAndReadBackFromThere) {
+    platform::ChangeFolder(workFolder_);
+    form_->chkCrop.SetValue(1);
+    Code::AboutTop = 120;
+    auto expected = LinesFor(workFolder_);
+    expected[8] = "8192";
+    expected[10] = kWindowColour;
+    expected[12] = "1";
+    expected[13] = "120";
+    Code::SaveSettings(*form_);
+    EXPECT_EQ(ReadBytes(config_ + "/pelbo/pelbo.ini"), FileOf(expected));
+    EXPECT_EQ(platform::CurrentFolder(), config_ + "/pelbo");
+    struct stat info {};
+    ASSERT_EQ(::stat((config_ + "/pelbo").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"config", "home", "work"}));
+
+    NewWindow();
+    Code::AboutTop = 0;
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->chkCrop.Value(), 1);
+    EXPECT_EQ(Code::AboutTop, 120);
+    EXPECT_EQ(platform::CurrentFolder(), workFolder_);
+}
+
+TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFolder) {
+    std::filesystem::create_directories(config_ + "/pelbo");
+    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(16, workFolder_ + "/gone"));
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    EXPECT_EQ(form_->chkSkip.Value(), 1);
+
+    WriteBytes(config_ + "/pelbo/pelbo.ini", Without(1));
+    platform::ChangeFolder(workFolder_);
+    Code::LoadSettings(*form_);
+    EXPECT_FALSE(Exists(config_ + "/pelbo/pelbo.ini"));
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+TEST_F(SettingsOfTheUser, AReadGivenUpLeavesTheViewOnTheHomeFolder) {
+    std::filesystem::create_directories(config_ + "/pelbo");
+    WriteBytes(config_ + "/pelbo/pelbo.ini", FileOf(GoodLines()));
+    platform::faults::FailAt(platform::faults::Step::Read, EIO);
+    dialogs_.Answer(PromptAnswer::Cancel);
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(dialogs_.Shown().at(0).title, "Error# 57");
+    EXPECT_EQ(platform::CurrentFolder(), home_);
+    ExpectDesignState();
+    EXPECT_TRUE(Exists(config_ + "/pelbo/pelbo.ini"));
+}
+
+TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+        const ScopedVariable config("XDG_CONFIG_HOME", value);
+        Code::SaveSettings(*form_);
+        EXPECT_TRUE(Exists(home_ + "/.config/pelbo/pelbo.ini")) << (value ? value : "unset");
+        platform::ChangeFolder(programFolder_);
+        std::filesystem::remove_all(home_ + "/.config");
+    }
+    EXPECT_FALSE(Exists("relative"));
+}
+
+// The program folder is used whenever it holds a settings file, even one it may not replace.
+TEST_F(SettingsTest, AFileInTheProgramFolderIsUsedThoughTheFolderCouldNotTakeANewOne) {
+    const std::string home = programFolder_ + "/home";
+    std::filesystem::create_directory(home);
+    const ScopedVariable homeVariable("HOME", home.c_str());
+    const ScopedVariable configVariable("XDG_CONFIG_HOME", nullptr);
+    WriteBytes(programFolder_ + "/pelbo.ini", FileOf(GoodLines()));
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->chkSkip.Value(), 1);
+    Code::SaveSettings(*form_);
+    EXPECT_FALSE(Exists(home + "/.config"));
 }
 
 }  // namespace

@@ -1,0 +1,268 @@
+#include "platform/replacement.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/faults.h"
+
+namespace platform {
+
+using faults::Step;
+
+namespace {
+
+// A symbolic link stays a link: the file it leads to is the one to replace.
+std::string ResolvedTarget(const std::string& name) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return name;
+    }
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return name;  // a dangling link is replaced as if it were a file
+    }
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
+constexpr std::size_t kNoiseLetters = 8;
+
+// A hidden name beside `base` that no one else is likely to have taken.
+std::string TemporaryNameFor(const std::string& base) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char noise[kNoiseLetters] = {};
+    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
+        const auto pid = static_cast<unsigned>(::getpid());
+        for (std::size_t i = 0; i < sizeof noise; ++i) {
+            noise[i] = static_cast<unsigned char>(pid >> (i % 4 * 8));
+        }
+    }
+    std::string name = "." + base + ".";
+    for (const unsigned char byte : noise) {
+        name += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+// The folder of `path`; a missing folder fails as a missing path.
+int OpenFolder(const std::string& folder, const std::string& path) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        RaiseErrno(errno, path);
+    }
+    return fd;
+}
+
+// An unnamed file in `folder` where the file system offers one, so that a process killed
+// while writing leaves nothing behind; a hidden name created exclusively otherwise.
+int CreateTemporary(int folder, const std::string& base, std::string& temporaryName) {
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return fd;
+    }
+    for (;;) {
+        temporaryName = TemporaryNameFor(base);
+        const int named = ::openat(folder, temporaryName.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (named >= 0 || errno != EEXIST) {
+            if (named < 0) {
+                temporaryName.clear();
+            }
+            return named;
+        }
+    }
+}
+
+// A process killed in the instant between naming its temporary file and the rename leaves the
+// file behind. One that nobody has touched for a minute is such a leftover, never the file of
+// another copy of the program at work, which exists under its name for a moment only.
+void RemoveLeftovers(int folder, const std::string& base) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;
+    }
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    const std::string prefix = "." + base + ".";
+    const std::size_t length = prefix.size() + kNoiseLetters;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0 &&
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now.tv_sec - info.st_mtim.tv_sec > 60) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+// Gives the unnamed file `fd` a hidden name in `folder`.
+std::string LinkTemporary(int fd, int folder, const std::string& base) {
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+    for (;;) {
+        std::string name = TemporaryNameFor(base);
+        // Linking by descriptor needs a privilege; the /proc path does the same for anyone.
+        if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST &&
+             ::linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            RaiseErrno(errno);
+        }
+    }
+}
+
+}  // namespace
+
+TextReplacement TextReplacement::Begin(const std::string& name) {
+    faults::Check(Step::CreateText);
+    const std::string path = ResolvedTarget(name);
+    const auto slash = path.rfind('/');
+    const std::string folderPath =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    const int folder = OpenFolder(folderPath, path);
+    const auto fail = [&](int error) {
+        ::close(folder);
+        RaiseErrno(error, path);
+    };
+    struct stat old {};
+    const bool replacing = ::fstatat(folder, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        ::close(folder);
+        Raise(err::PathFileAccess);
+    }
+    // A file the user may not write stays as it is, though the folder would let it be replaced.
+    if (replacing && S_ISREG(old.st_mode) &&
+        ::faccessat(folder, base.c_str(), W_OK, AT_EACCESS) != 0) {
+        fail(errno);
+    }
+    std::string temporaryName;
+    const int fd = CreateTemporary(folder, base, temporaryName);
+    if (fd < 0) {
+        fail(errno);
+    }
+    TextReplacement replacement(folder, fd, base, std::move(temporaryName));
+    if (replacing && S_ISREG(old.st_mode)) {
+        // The new file is the old one's successor: its owner, group and permission bits.
+        // Only root may give it away, and only a member of the group may set it; otherwise
+        // it belongs to the user who writes it.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        if (::fchmod(fd, old.st_mode & 0777u) != 0) {
+            const int error = errno;
+            replacement.Discard();
+            RaiseErrno(error, path);
+        }
+    }
+    return replacement;
+}
+
+TextReplacement::TextReplacement(int folder, int fd, std::string target, std::string temporaryName)
+    : folder_(folder),
+      fd_(fd),
+      target_(std::move(target)),
+      temporaryName_(std::move(temporaryName)) {}
+
+TextReplacement::TextReplacement(TextReplacement&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      fd_(std::exchange(other.fd_, -1)),
+      target_(std::move(other.target_)),
+      temporaryName_(std::move(other.temporaryName_)),
+      synced_(other.synced_) {
+    other.temporaryName_.clear();
+}
+
+TextReplacement& TextReplacement::operator=(TextReplacement&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        folder_ = std::exchange(other.folder_, -1);
+        fd_ = std::exchange(other.fd_, -1);
+        target_ = std::move(other.target_);
+        temporaryName_ = std::move(other.temporaryName_);
+        other.temporaryName_.clear();
+        synced_ = other.synced_;
+    }
+    return *this;
+}
+
+TextReplacement::~TextReplacement() {
+    Discard();
+}
+
+void TextReplacement::Discard() noexcept {
+    if (fd_ >= 0) {
+        ::close(std::exchange(fd_, -1));
+    }
+    if (!temporaryName_.empty()) {
+        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+    }
+    if (folder_ >= 0) {
+        ::close(std::exchange(folder_, -1));
+    }
+}
+
+void TextReplacement::WriteLine(const std::string& line) {
+    const std::string text = line + "\r\n";
+    const char* data = text.data();
+    std::size_t count = text.size();
+    while (count > 0) {
+        faults::Check(Step::Write);
+        const ssize_t written = ::write(fd_, data, count);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            RaiseErrno(errno);
+        }
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+void TextReplacement::Commit() {
+    // On the disk before the rename, so that after a power cut the name holds either file.
+    if (!synced_) {
+        faults::Check(Step::Close);
+        if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+            RaiseErrno(errno);
+        }
+        synced_ = true;
+    }
+    if (temporaryName_.empty()) {
+        temporaryName_ = LinkTemporary(fd_, folder_, target_);
+    }
+    faults::Check(Step::Rename);
+    if (::renameat(folder_, temporaryName_.c_str(), folder_, target_.c_str()) != 0) {
+        RaiseErrno(errno, target_);
+    }
+    temporaryName_.clear();
+    // The rename itself reaches the disk with the folder; it is done whatever this reports.
+    (void)::fsync(folder_);
+    RemoveLeftovers(folder_, target_);
+    Discard();
+}
+
+}  // namespace platform

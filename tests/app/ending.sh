@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# How the program ends when asked from outside, as a user's session meets it: on a private
+# Xvfb, the program copied into a folder of its own (its settings file goes there).
+# usage: ending.sh PROGRAM SCENARIO
+#   signals       SIGTERM, SIGHUP and SIGINT each end it through the shut-down: settings saved
+#   display-idle  the X server goes away while the program waits: it ends, without a crash
+#   display-trim  the X server goes away during a trim: no crash, no original lost
+#   term-trim     SIGTERM during a trim of two files: the first is finished, the second left
+#                 alone, the settings saved
+set -euo pipefail
+program="$1"
+scenario="$2"
+
+for tool in Xvfb xdotool strace cmp; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+pelbo_pid=""
+cleanup() {
+    [ -n "$pelbo_pid" ] && kill -KILL "$pelbo_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    [ -f "$work/pelbo.out" ] && sed 's/^/  program: /' "$work/pelbo.out" >&2
+    exit 1
+}
+
+# -noreset: the server would otherwise reset when its last client goes, and a program
+# started in that moment could not connect.
+start_display() {
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" \
+        2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+    xdotool getdisplaygeometry >/dev/null || fail "Xvfb on $DISPLAY does not answer"
+}
+
+mkdir -p "$work/bin" "$work/files" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+unset QT_QPA_PLATFORM
+cp "$program" "$work/bin/pelbo"
+ini="$work/bin/pelbo.ini"
+
+start_program() {
+    (cd "$work/bin" && exec ./pelbo) >"$work/pelbo.out" 2>&1 &
+    pelbo_pid=$!
+}
+
+# Waits until at least $1 windows titled "Pelbo" are shown (the main window, the progress).
+wait_windows() {
+    for _ in $(seq 300); do
+        [ "$(xdotool search --onlyvisible --name '^Pelbo$' 2>/dev/null | wc -l)" -ge "$1" ] &&
+            return 0
+        kill -0 "$pelbo_pid" 2>/dev/null || fail "the program ended early"
+        sleep 0.05
+    done
+    fail "$1 window(s) never showed"
+}
+
+# Waits for the program to end and sets $status to its exit status; one above 128 is a
+# death by a signal.
+wait_program() {
+    status=0
+    wait "$pelbo_pid" || status=$?
+    pelbo_pid=""
+}
+
+# Waits for the end; $1 is the exit status it must have, or "any" for any but a signal's.
+expect_clean_end() {
+    wait_program
+    if [ "$1" = any ]; then
+        [ "$status" -lt 128 ] || fail "ended by signal $((status - 128))"
+    else
+        [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+    fi
+    if grep -q -e 'AddressSanitizer' -e 'runtime error' -e 'Segmentation' "$work/pelbo.out"; then
+        fail "the program crashed on its way out"
+    fi
+}
+
+line_of() {  # line_of N: line N (from 0) of the settings file, without its CR
+    sed -n "$(($1 + 1))p" "$ini" | tr -d '\r'
+}
+
+set_line() {  # set_line N TEXT
+    awk -v n="$(($1 + 1))" -v text="$2" 'NR == n { printf "%s\r\n", text; next } { print }' \
+        "$ini" >"$ini.new"
+    mv "$ini.new" "$ini"
+}
+
+expect_complete_settings() {
+    [ "$(wc -l <"$ini")" = 18 ] || fail "the settings file has $(wc -l <"$ini") lines"
+    [ "$(line_of 0)" = "pelbo 1.0 ini file" ] && [ "$(line_of 17)" = "end of file" ] ||
+        fail "the settings file lacks its header or trailer"
+    [ "$(line_of 16)" = "$1" ] || fail "remembered folder '$(line_of 16)', expected '$1'"
+}
+
+# A first run ended by SIGTERM writes the settings file the trims start from.
+first_settings() {
+    start_program
+    wait_windows 1
+    kill -TERM "$pelbo_pid"
+    expect_clean_end 0
+    expect_complete_settings "$work/bin"
+}
+
+# Two files of 32 MiB; skip 10 on, in their folder; a copy slowed down by strace so that the
+# trim of each lasts some seconds. Then both files are selected and Start is pressed.
+start_slow_trim() {
+    head -c $((32 << 20)) /dev/urandom >"$work/files/a"
+    head -c $((32 << 20)) /dev/urandom >"$work/files/b"
+    mkdir "$work/originals"
+    cp "$work/files/a" "$work/files/b" "$work/originals/"
+    first_settings
+    set_line 5 10
+    set_line 6 10
+    set_line 11 1
+    set_line 16 "$work/files"
+    start_program
+    wait_windows 1
+    local calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
+    strace -f -qq -o /dev/null -p "$pelbo_pid" -e trace="$calls" \
+        -e inject="$calls":delay_enter=20000 -P "$work/files/a" -P "$work/files/b" &
+    sleep 0.5
+    local main
+    main="$(xdotool search --onlyvisible --name '^Pelbo$' | head -1)"
+    xdotool windowfocus --sync "$main"
+    xdotool key --delay 50 ctrl+a Return
+    wait_windows 2
+}
+
+# Each original is still whole: in its own name, or in the backup beside it.
+expect_originals_kept() {
+    for name in a b; do
+        cmp -s "$work/originals/$name" "$work/files/$name" ||
+            cmp -s "$work/originals/$name" "$work/files/$name.bak" ||
+            fail "the original of $name is lost"
+    done
+}
+
+start_display
+case "$scenario" in
+    signals)
+        first_settings
+        # Skip on, as the program writes it: the field shows its remembered value in the
+        # window colour.
+        set_line 5 1024
+        set_line 7 -2147483643
+        set_line 11 1
+        set_line 13 300
+        set_line 16 "$work/files"
+        cp "$ini" "$work/expected.ini"
+        for signal in HUP INT; do
+            start_program
+            wait_windows 1
+            kill -"$signal" "$pelbo_pid"
+            expect_clean_end 0
+            cmp -s "$ini" "$work/expected.ini" || fail "SIG$signal: the settings came back changed"
+        done
+        ;;
+    display-idle)
+        start_program
+        wait_windows 1
+        kill "$xvfb_pid"
+        expect_clean_end any
+        ;;
+    display-trim)
+        start_slow_trim
+        kill "$xvfb_pid"
+        expect_clean_end any
+        expect_originals_kept
+        ;;
+    term-trim)
+        start_slow_trim
+        kill -TERM "$pelbo_pid"
+        expect_clean_end 0
+        tail -c +11 "$work/originals/a" | cmp -s - "$work/files/a" || fail "a is not trimmed"
+        cmp -s "$work/originals/a" "$work/files/a.bak" || fail "a.bak is not the original"
+        cmp -s "$work/originals/b" "$work/files/b" || fail "b was touched"
+        [ ! -e "$work/files/b.bak" ] || fail "b has a backup"
+        [ "$(wc -l <"$work/files/pelbo.log")" = 1 ] || fail "the log does not hold one line"
+        expect_complete_settings "$work/files"
+        ;;
+    *)
+        fail "unknown scenario"
+        ;;
+esac
+echo "ok: $scenario"

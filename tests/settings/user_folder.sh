@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The program installed where its user may not write: copied into a folder of root's and
+# started by another user (nobody) with a home of its own. Its settings go to
+# ~/.config/pelbo/pelbo.ini, its first view is the home folder, and a second start reads them
+# back from there. Each run is ended by SIGTERM, which saves the settings.
+# usage: user_folder.sh PROGRAM
+set -euo pipefail
+program="$1"
+
+[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the program as another user"; exit 77; }
+command -v runuser >/dev/null || { echo "SKIP: runuser is not installed"; exit 77; }
+
+work="$(mktemp -d)"
+runner=""
+cleanup() {
+    [ -n "$runner" ] && kill -KILL "$runner" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/pelbo.out" ] && sed 's/^/  program: /' "$work/pelbo.out" >&2
+    exit 1
+}
+
+chmod 755 "$work"
+mkdir -p "$work/bin" "$work/home/docs" "$work/home/run"
+cp "$program" "$work/bin/pelbo"
+chmod 755 "$work/bin"
+chown -R nobody "$work/home"
+chmod 700 "$work/home/run"
+home="$work/home"
+ini="$home/.config/pelbo/pelbo.ini"
+
+# Starts the program as nobody and waits until it shows the folder $1, its state once the
+# settings are applied.
+start_as_nobody() {
+    runuser -u nobody -- env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
+        XDG_RUNTIME_DIR="$home/run" "$work/bin/pelbo" >"$work/pelbo.out" 2>&1 &
+    runner=$!
+    for _ in $(seq 200); do
+        pelbo="$(pgrep -u nobody -f "^$work/bin/pelbo" || true)"
+        if [ -n "$pelbo" ] && [ "$(readlink "/proc/$pelbo/cwd" 2>/dev/null)" = "$1" ]; then
+            return 0
+        fi
+        kill -0 "$runner" 2>/dev/null || fail "the program ended early"
+        sleep 0.05
+    done
+    fail "the program never showed $1"
+}
+
+end_program() {
+    kill -TERM "$pelbo"
+    local status=0
+    wait "$runner" || status=$?
+    runner=""
+    [ "$status" = 0 ] || fail "exit status $status"
+}
+
+line_of() {
+    sed -n "$(($1 + 1))p" "$ini" | tr -d '\r'
+}
+
+start_as_nobody "$home"
+end_program
+[ -f "$ini" ] || fail "no settings in $ini"
+[ "$(stat -c %U "$ini")" = nobody ] || fail "the settings file is not the user's"
+[ "$(wc -l <"$ini")" = 18 ] && [ "$(line_of 0)" = "pelbo 1.0 ini file" ] ||
+    fail "the settings file is not complete"
+[ "$(line_of 16)" = "$home" ] || fail "the first view was $(line_of 16), not the home folder"
+[ "$(ls -A "$work/bin")" = pelbo ] || fail "something was written beside the program"
+
+# The second start reads them back: the About position and folder set here come back as set.
+awk -v folder="$home/docs" \
+    'NR == 14 { printf "450\r\n"; next } NR == 17 { printf "%s\r\n", folder; next } { print }' \
+    "$ini" >"$work/expected.ini"
+cp "$work/expected.ini" "$ini"
+start_as_nobody "$home/docs"
+end_program
+cmp -s "$ini" "$work/expected.ini" || fail "the second run did not keep the settings it read"
+echo "ok"
