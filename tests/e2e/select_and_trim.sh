@@ -1,0 +1,27 @@
+# Files picked with a click and a Ctrl-click are trimmed by the Start button; the one left
+# out stays as it was.
+source "$(dirname "$0")/e2e.bash"
+e2e_begin "$@"
+e2e_file a.bin 100
+e2e_file b.bin 200
+e2e_file c.bin 300
+e2e_ini 5=10 6=10 11=1
+e2e_launch
+e2e_main_layout
+e2e_click_file 0
+e2e_click_file 2 ctrl
+e2e_click "$E2E_MAIN" "$START_X" "$BUTTON_Y"
+e2e_focus "$(e2e_wait_title 'Done!')"
+e2e_key Return
+e2e_wait_gone 'Done!'
+e2e_exit
+
+dir="$E2E_PROGRAM_DIR"
+e2e_expect_bytes "$dir/a.bin" <(e2e_pattern 10 90)
+e2e_expect_bytes "$dir/a.bin.bak" <(e2e_pattern 0 100)
+e2e_expect_bytes "$dir/b.bin" <(e2e_pattern 0 200)
+e2e_expect_missing "$dir/b.bin.bak"
+e2e_expect_bytes "$dir/c.bin" <(e2e_pattern 10 290)
+e2e_expect_bytes "$dir/c.bin.bak" <(e2e_pattern 0 300)
+e2e_expect_log "$dir" a.bin processed c.bin processed
+e2e_expect_ini 5 10 6 10 7 -2147483643 11 1 12 0 15 0 16 "$dir"
