@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 #include "platform/errors.h"
@@ -23,8 +24,11 @@ namespace {
 
 class WindowWidget : public QMainWindow {
 public:
-    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState)
-        : onClose_(std::move(onClose)), onSizeOrState_(std::move(onSizeOrState)) {}
+    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState,
+                 std::function<void()> onMove)
+        : onClose_(std::move(onClose)),
+          onSizeOrState_(std::move(onSizeOrState)),
+          onMove_(std::move(onMove)) {}
 
 protected:
     // Closing by the frame is an unload, which decides itself whether the window goes.
@@ -36,6 +40,10 @@ protected:
         QMainWindow::resizeEvent(event);
         RunHandler(onSizeOrState_);
     }
+    void moveEvent(QMoveEvent* event) override {
+        QMainWindow::moveEvent(event);
+        onMove_();
+    }
     void changeEvent(QEvent* event) override {
         QMainWindow::changeEvent(event);
         if (event->type() == QEvent::WindowStateChange) {
@@ -46,6 +54,7 @@ protected:
 private:
     std::function<void()> onClose_;
     std::function<void()> onSizeOrState_;
+    std::function<void()> onMove_;
 };
 
 std::int16_t StateOf(Qt::WindowStates states) {
@@ -63,7 +72,8 @@ std::int16_t StateOf(Qt::WindowStates states) {
 struct Window::Impl {
     explicit Impl(Window& window)
         : owner(window),
-          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); })),
+          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); },
+                                  [this] { requestedFrame.reset(); })),
           top(widget),
           client(new QWidget(widget)) {
         widget->setCentralWidget(client.Widget());
@@ -90,9 +100,24 @@ struct Window::Impl {
             return;
         }
         const std::int16_t platformState = StateOf(widget->windowState());
+        if (pendingState) {
+            // Until the window manager has done what it was asked, what it reports of the
+            // state is from before.
+            if (platformState != *pendingState) {
+                ReportResize(false);
+                return;
+            }
+            pendingState.reset();
+        }
         if (platformState != state) {
             if (state == Normal) {
-                normalGeometry = widget->normalGeometry();
+                // What the window system kept of the normal window is the area inside the frame.
+                const QRect inside = widget->normalGeometry();
+                const QMargins frame = widget->windowHandle() != nullptr
+                                           ? widget->windowHandle()->frameMargins()
+                                           : QMargins();
+                normalFrame = inside.topLeft() - QPoint(frame.left(), frame.top());
+                normalSize = inside.size();
             }
             state = platformState;
         }
@@ -123,6 +148,17 @@ struct Window::Impl {
             SetInnerSize(clientSize + QSize(0, MenuBarHeight()));
         }
         loadedFrame = FrameMargins();
+        ApplyMinimumSize();
+    }
+
+    // The window manager hears of the minimum as a size hint, so a drag stops there.
+    void ApplyMinimumSize() {
+        if (minimumOuter.isEmpty() || border == Border::FixedDialog) {
+            return;
+        }
+        const QMargins frame = FrameMargins();
+        widget->setMinimumSize(std::max(0, minimumOuter.width() - frame.left() - frame.right()),
+                               std::max(0, minimumOuter.height() - frame.top() - frame.bottom()));
     }
 
     int MenuBarHeight() const {
@@ -150,7 +186,7 @@ struct Window::Impl {
     // the window gets back when it is restored.
     void SetInnerSize(QSize size) {
         if (state != Normal) {
-            normalGeometry.setSize(size);
+            normalSize = size;
             return;
         }
         Apply([&] {
@@ -162,30 +198,87 @@ struct Window::Impl {
         });
     }
 
-    void SetFramePosition(QPoint position) {
+    // Where the frame's top-left corner stands on the screen. A window manager places a shown
+    // window's frame only some time after it was asked to, so the place asked for counts
+    // until the window system reports a move.
+    QPoint FramePosition() const {
         if (state != Normal) {
-            normalGeometry.moveTopLeft(position +
-                                       QPoint(FrameMargins().left(), FrameMargins().top()));
-            return;
+            return normalFrame;
         }
-        widget->move(position);
+        return requestedFrame ? *requestedFrame : widget->frameGeometry().topLeft();
     }
 
+    // Asks for the frame, not the area inside it, at `position`: a window manager then places
+    // it there whether or not it has put its frame around the window yet (a move of the inside
+    // made before the frame is known would end one frame's width away).
+    void SetFramePosition(QPoint wanted) {
+        const QPoint position = OnSomeScreen(wanted);
+        if (state != Normal) {
+            normalFrame = position;
+            return;
+        }
+        QWindow* handle = widget->windowHandle();
+        if (handle == nullptr) {
+            widget->move(position);  // the frame's place until the window exists
+            return;
+        }
+        requestedFrame = position;
+        handle->setFramePosition(position);
+    }
+
+    // A place off every screen (one saved on a larger monitor) becomes the nearest place on the
+    // nearest screen where the whole frame shows, as far as it fits.
+    QPoint OnSomeScreen(QPoint position) const {
+        const QSize size =
+            state == Normal ? OuterGeometry().size() : normalSize.grownBy(FrameMargins());
+        const QRect frame(position, size.expandedTo(QSize(1, 1)));
+        const QScreen* nearest = nullptr;
+        long long nearestDistance = 0;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect area = screen->availableGeometry();
+            if (area.intersects(frame)) {
+                return position;
+            }
+            const long long dx =
+                std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+            const long long dy =
+                std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+            const long long distance = dx * dx + dy * dy;
+            if (nearest == nullptr || distance < nearestDistance) {
+                nearest = screen;
+                nearestDistance = distance;
+            }
+        }
+        if (nearest == nullptr) {
+            return position;
+        }
+        const QRect area = nearest->availableGeometry();
+        return {std::max(area.left(), std::min(position.x(), area.right() + 1 - frame.width())),
+                std::max(area.top(), std::min(position.y(), area.bottom() + 1 - frame.height()))};
+    }
+
+    // A window manager maximizes a window only when asked through the window's state, and
+    // does so some time later; the size is taken at once so the resize handler sees it before
+    // the setting returns, and the manager's own size, when it comes, is one more resize.
     void ApplyState(std::int16_t newState) {
         Apply([&] {
             if (state == Normal) {
-                normalGeometry = widget->geometry();
+                normalFrame = FramePosition();
+                normalSize = widget->size();
             }
+            const std::int16_t oldState = state;
             state = newState;
+            pendingState = newState;
             switch (newState) {
                 case Maximized: {
-                    widget->setWindowState(Qt::WindowMaximized);
-                    // Without a window manager nothing would make the window larger, and with
-                    // one it happens later: take the screen's free area at once.
                     const QScreen* screen = widget->screen() != nullptr
                                                 ? widget->screen()
                                                 : QGuiApplication::primaryScreen();
-                    widget->setGeometry(screen->availableGeometry() - FrameMargins());
+                    if (oldState == Normal) {
+                        requestedFrame.reset();
+                        widget->setGeometry(screen->availableGeometry() - FrameMargins());
+                    }
+                    widget->setWindowState(Qt::WindowMaximized);
                     break;
                 }
                 case Minimized:
@@ -193,8 +286,9 @@ struct Window::Impl {
                     break;
                 default:
                     widget->setWindowState(Qt::WindowNoState);
-                    if (normalGeometry.isValid()) {
-                        widget->setGeometry(normalGeometry);
+                    if (normalSize.isValid()) {
+                        widget->resize(normalSize);
+                        SetFramePosition(normalFrame);
                     }
                     break;
             }
@@ -226,9 +320,14 @@ struct Window::Impl {
     bool unloading = false;
     bool applying = false;
     std::int16_t state = Normal;
-    QRect normalGeometry;
+    // The normal window's frame position and inner size, while it is maximized or minimized.
+    QPoint normalFrame;
+    QSize normalSize;
     QSize clientSize;  // as the design asked for it, until the first showing
     std::optional<QMargins> loadedFrame;
+    std::optional<QPoint> requestedFrame;
+    std::optional<std::int16_t> pendingState;
+    QSize minimumOuter;  // pixels, frame included
     QSize reportedSize;
     std::int16_t reportedState = -1;
     QPointer<QPushButton> defaultButton;
@@ -269,11 +368,11 @@ Peer& Window::ClientPeer() {
 }
 
 float Window::Left() const {
-    return impl_->top.left.Read(impl_->OuterGeometry().x());
+    return impl_->top.left.Read(impl_->FramePosition().x());
 }
 
 float Window::Top() const {
-    return impl_->top.top.Read(impl_->OuterGeometry().y());
+    return impl_->top.top.Read(impl_->FramePosition().y());
 }
 
 float Window::Width() const {
@@ -286,13 +385,13 @@ float Window::Height() const {
 
 void Window::SetLeft(float left) {
     const int x = CheckedPixels(left, true);
-    impl_->SetFramePosition({x, impl_->OuterGeometry().y()});
+    impl_->SetFramePosition({x, impl_->FramePosition().y()});
     impl_->top.left.Set(left, x);
 }
 
 void Window::SetTop(float top) {
     const int y = CheckedPixels(top, true);
-    impl_->SetFramePosition({impl_->OuterGeometry().x(), y});
+    impl_->SetFramePosition({impl_->FramePosition().x(), y});
     impl_->top.top.Set(top, y);
 }
 
@@ -301,7 +400,7 @@ void Window::SetWidth(float width) {
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.left() - margins.right());
     impl_->SetInnerSize(
-        {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalGeometry.height()});
+        {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalSize.height()});
 }
 
 void Window::SetHeight(float height) {
@@ -310,7 +409,12 @@ void Window::SetHeight(float height) {
     const int inner = std::max(0, outer - margins.top() - margins.bottom());
     impl_->top.height.Set(height, outer);
     impl_->SetInnerSize(
-        {impl_->state == Normal ? impl_->widget->width() : impl_->normalGeometry.width(), inner});
+        {impl_->state == Normal ? impl_->widget->width() : impl_->normalSize.width(), inner});
+}
+
+void Window::SetMinimumSize(float width, float height) {
+    impl_->minimumOuter = QSize(CheckedPixels(width, false), CheckedPixels(height, false));
+    impl_->ApplyMinimumSize();
 }
 
 float Window::ScaleWidth() const {
@@ -375,27 +479,28 @@ void Window::SetShowInTaskbar(bool shown) {
     widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | type);
 }
 
+// The activate handler runs before the window is mapped, so that the place it gives the window
+// is where a window manager first puts it.
 void Window::Show() {
+    if (impl_->widget->isVisible()) {
+        return;
+    }
     if (!impl_->loaded) {
         impl_->loaded = true;
         impl_->SettleDesignSize();
         if (OnLoad) {
             OnLoad();
         }
-        impl_->widget->show();
         impl_->ReportResize(true);
-    } else if (!impl_->widget->isVisible()) {
-        impl_->widget->show();
-    } else {
-        return;
     }
+    if (OnActivate) {
+        OnActivate();
+    }
+    impl_->widget->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         impl_->widget->raise();  // offscreen has no stacking, and says so
     }
     impl_->widget->activateWindow();
-    if (OnActivate) {
-        OnActivate();
-    }
 }
 
 void Window::ShowModal(Window& owner) {

@@ -38,6 +38,7 @@ void frmMain::CreateControls() {
     Form.SetIcon(":/art/pelbo.png");
     Form.SetBorder(platform::Window::Border::Sizable);
     Form.SetClientSize(6150, 4410);
+    DesignMinimumSize();
     Form.SetLeft(375);
     Form.SetTop(735);
 

@@ -62,6 +62,8 @@ public:
 
 private:
     void CaptureLayout();
+    // The smallest size the layout keeps, told to the window manager too.
+    void DesignMinimumSize();
     void CreateControls();
     void CreateMenu();
     void ConnectEvents();
