@@ -52,16 +52,28 @@ protected:
     }
 };
 
-// Limits what typing and pasting may put in the field; texts the program sets stay whole.
-class LengthLimit : public QValidator {
+// What typing and pasting may put in a field: one line, so the line breaks of a pasted text
+// are dropped, and no more characters than the limit (0: no limit). Texts the program sets
+// stay whole.
+class FieldInput : public QValidator {
 public:
-    LengthLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() > limit_ ? Invalid : Acceptable;
+    explicit FieldInput(QObject* parent) : QValidator(parent) {}
+    void SetLimit(int limit) { limit_ = limit; }
+
+    State validate(QString& input, int& position) const override {
+        for (qsizetype i = input.size(); i-- > 0;) {
+            if (input[i] == QLatin1Char('\n') || input[i] == QLatin1Char('\r')) {
+                input.remove(i, 1);
+                if (i < position) {
+                    --position;
+                }
+            }
+        }
+        return limit_ > 0 && input.size() > limit_ ? Invalid : Acceptable;
     }
 
 private:
-    int limit_;
+    int limit_ = 0;
 };
 
 // The colours behind the system colour codes the program uses.
@@ -293,7 +305,10 @@ void CheckBox::SetValue(std::int16_t value) {
 
 TextField::TextField(Container& parent, std::string name)
     : Control(NewPeer<QLineEdit>(ClientPeerOf(parent).Widget(), name), name),
-      backColor_(colour::WindowBackground) {}
+      backColor_(colour::WindowBackground) {
+    auto* field = ThePeer().As<QLineEdit>();
+    field->setValidator(new FieldInput(field));
+}
 
 std::string TextField::Text() const {
     return FromQt(ThePeer().As<QLineEdit>()->text());
@@ -324,9 +339,8 @@ void TextField::SetMaxLength(int maxLength) {
     if (maxLength < 0) {
         Raise(err::InvalidPropertyValue);
     }
-    auto* field = ThePeer().As<QLineEdit>();
-    delete field->validator();
-    field->setValidator(maxLength > 0 ? new LengthLimit(maxLength, field) : nullptr);
+    auto* input = static_cast<const FieldInput*>(ThePeer().As<QLineEdit>()->validator());
+    const_cast<FieldInput*>(input)->SetLimit(maxLength);
     maxLength_ = maxLength;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -21,6 +22,14 @@
 namespace platform {
 
 namespace {
+
+class WindowWidget;
+
+// The program's window that last had the focus: dialogs belong to it.
+QPointer<QWidget>& LastActive() {
+    static QPointer<QWidget> window;
+    return window;
+}
 
 class WindowWidget : public QMainWindow {
 public:
@@ -46,6 +55,9 @@ protected:
     }
     void changeEvent(QEvent* event) override {
         QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+            LastActive() = this;
+        }
         if (event->type() == QEvent::WindowStateChange) {
             RunHandler(onSizeOrState_);
         }
@@ -335,6 +347,26 @@ struct Window::Impl {
     QEventLoop* modalLoop = nullptr;
 };
 
+QWidget* DialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal != nullptr && modal->isVisible()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow();
+        active != nullptr && dynamic_cast<WindowWidget*>(active) != nullptr) {
+        return active;
+    }
+    if (QWidget* last = LastActive().data(); last != nullptr && last->isVisible()) {
+        return last;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && dynamic_cast<WindowWidget*>(top) != nullptr) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
 QWidget* WindowAccess::Top(Window& window) {
     return window.impl_->widget;
 }
@@ -497,6 +529,7 @@ void Window::Show() {
         OnActivate();
     }
     impl_->widget->show();
+    LastActive() = impl_->widget;
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         impl_->widget->raise();  // offscreen has no stacking, and says so
     }

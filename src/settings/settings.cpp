@@ -26,6 +26,20 @@ std::string RememberableFolder(const std::string& folder) {
     return folder.find_first_of("\r\n") == std::string::npos ? folder : platform::ProgramFolder();
 }
 
+// A shown folder that another program has removed has no path left to remember; the next
+// start would fall back to the program folder, so that is remembered, without a word.
+std::string FolderToRemember() {
+    try {
+        return RememberableFolder(platform::CurrentFolder());
+    } catch (const platform::Error& error) {
+        if (error.Number() != platform::err::FileNotFound &&
+            error.Number() != platform::err::PathNotFound) {
+            throw;
+        }
+        return platform::ProgramFolder();
+    }
+}
+
 void EnterProgramFolder() {
     platform::ChangeFolder(platform::ProgramFolder());
 }
@@ -38,7 +52,7 @@ void SaveSettings(frmMain& form) {
     // Permission denied, at any step, stops quietly: a program folder the user may not write
     // to simply keeps no settings.
     const std::initializer_list<platform::ErrorNumber> quiet = {platform::err::PermissionDenied};
-    if (!RetryStep([&] { folder = platform::CurrentFolder(); }, quiet) ||
+    if (!RetryStep([&] { folder = FolderToRemember(); }, quiet) ||
         !RetryStep(EnterProgramFolder, quiet) ||
         !RetryStep([&] { file = platform::TextWriter::Create(SettingsFileName); }, quiet)) {
         return;
@@ -60,7 +74,7 @@ void SaveSettings(frmMain& form) {
         [] { return std::to_string(AboutTop); },
         [] { return std::to_string(AboutLeft); },
         [&] { return std::to_string(form.Form.WindowState()); },
-        [&] { return RememberableFolder(folder); },
+        [&] { return folder; },
         [] { return std::string(kTrailer); },
     };
     for (const auto& line : lines) {

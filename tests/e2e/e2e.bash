@@ -6,12 +6,12 @@
 # It starts like this:
 #     source "$(dirname "$0")/e2e.bash"
 #     e2e_begin "$@"                 # private X server (and window manager), fresh folders
-#     e2e_file data.bin 100          # files in the program folder, $E2E_PROGRAM_DIR
-#     e2e_ini                        # a pelbo.ini with the design geometry (or none at all)
+#     e2e_file data.bin 100          # a file in the folder the program shows, $E2E_DATA
+#     e2e_ini                        # a pelbo.ini with the design geometry that shows $E2E_DATA
 #     e2e_launch                     # copies the program there, starts it, waits for "Pelbo"
 #     e2e_click_file 0; e2e_key Return; e2e_wait_title 'Done!'; e2e_key Return
 #     e2e_exit                       # Escape presses Exit; waits for the program's end
-#     e2e_expect_log "$E2E_PROGRAM_DIR" data.bin processed
+#     e2e_expect_log "$E2E_DATA" data.bin processed
 # and ends by returning; any failed check ends it with a message and exit status 1. Exit status
 # 77 means the tools are missing (ctest shows the test as skipped). On every way out the
 # program, the window manager and the X server started here are stopped, and the folders go.
@@ -52,8 +52,8 @@ e2e_cleanup() {
 }
 
 # e2e_begin PROGRAM WM: checks the tools, starts the X server and the window manager (WM is
-# "none" or "openbox"), and makes the folders: $E2E_PROGRAM_DIR holds the program and is
-# where it starts.
+# "none" or "openbox"), and makes the folders: $E2E_PROGRAM_DIR holds the program, its
+# settings and is where it starts; $E2E_DATA holds the files to trim.
 e2e_begin() {
     [ $# -ge 2 ] || e2e_fail "usage: $0 PROGRAM none|openbox"
     E2E_PROGRAM="$1"
@@ -74,7 +74,8 @@ e2e_begin() {
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
     E2E_PROGRAM_DIR="$E2E_WORK/program"
-    mkdir -p "$E2E_PROGRAM_DIR" "$E2E_WORK/home" "$E2E_WORK/runtime"
+    E2E_DATA="$E2E_WORK/data"
+    mkdir -p "$E2E_PROGRAM_DIR" "$E2E_DATA" "$E2E_WORK/home" "$E2E_WORK/runtime"
     chmod 700 "$E2E_WORK/runtime"
     export HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     export XDG_CONFIG_HOME="$E2E_WORK/home/.config"
@@ -123,10 +124,10 @@ e2e_poll() {
     return 1
 }
 
-# e2e_file NAME SIZE [FOLDER]: a file of SIZE bytes whose byte at offset i is i mod 251, so
-# any shift or cut shows.
+# e2e_file NAME SIZE [FOLDER]: a file of SIZE bytes in $E2E_DATA (or FOLDER) whose byte at
+# offset i is i mod 251, so any shift or cut shows.
 e2e_file() {
-    local folder="${3:-$E2E_PROGRAM_DIR}"
+    local folder="${3:-$E2E_DATA}"
     mkdir -p "$folder"
     e2e_pattern 0 "$2" >"$folder/$1"
 }
@@ -137,10 +138,10 @@ e2e_pattern() {
 }
 
 # e2e_ini [LINE=TEXT...]: writes pelbo.ini into the program folder with the design state
-# (options off, About at 0 0, the program folder) and the lines given replaced, e.g. 15=2.
+# (options off, About at 0 0, the folder $E2E_DATA) and the lines given replaced, e.g. 15=2.
 e2e_ini() {
     local -a line=("pelbo 1.0 ini file" 4680 6150 735 375 0 1024 -2147483633 0 8192
-        -2147483633 0 0 0 0 0 "$E2E_PROGRAM_DIR" "end of file")
+        -2147483633 0 0 0 0 0 "$E2E_DATA" "end of file")
     local pair
     for pair in "$@"; do
         line[${pair%%=*}]="${pair#*=}"

@@ -16,12 +16,11 @@ e2e_key Return
 e2e_wait_gone 'Done!'
 e2e_exit
 
-dir="$E2E_PROGRAM_DIR"
-e2e_expect_bytes "$dir/a.bin" <(e2e_pattern 10 90)
-e2e_expect_bytes "$dir/a.bin.bak" <(e2e_pattern 0 100)
-e2e_expect_bytes "$dir/b.bin" <(e2e_pattern 0 200)
-e2e_expect_missing "$dir/b.bin.bak"
-e2e_expect_bytes "$dir/c.bin" <(e2e_pattern 10 290)
-e2e_expect_bytes "$dir/c.bin.bak" <(e2e_pattern 0 300)
-e2e_expect_log "$dir" a.bin processed c.bin processed
-e2e_expect_ini 5 10 6 10 7 -2147483643 11 1 12 0 15 0 16 "$dir"
+e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 10 90)
+e2e_expect_bytes "$E2E_DATA/a.bin.bak" <(e2e_pattern 0 100)
+e2e_expect_bytes "$E2E_DATA/b.bin" <(e2e_pattern 0 200)
+e2e_expect_missing "$E2E_DATA/b.bin.bak"
+e2e_expect_bytes "$E2E_DATA/c.bin" <(e2e_pattern 10 290)
+e2e_expect_bytes "$E2E_DATA/c.bin.bak" <(e2e_pattern 0 300)
+e2e_expect_log "$E2E_DATA" a.bin processed c.bin processed
+e2e_expect_ini 5 10 6 10 7 -2147483643 11 1 12 0 15 0 16 "$E2E_DATA"
