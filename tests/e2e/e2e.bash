@@ -9,7 +9,7 @@
 #     e2e_file data.bin 100          # a file in the folder the program shows, $E2E_DATA
 #     e2e_ini                        # a pelbo.ini with the design geometry that shows $E2E_DATA
 #     e2e_launch                     # copies the program there, starts it, waits for "Pelbo"
-#     e2e_click_file 0; e2e_key Return; e2e_wait_title 'Done!'; e2e_key Return
+#     e2e_click_file 0; e2e_key Return; e2e_answer 'Done!' Return
 #     e2e_exit                       # Escape presses Exit; waits for the program's end
 #     e2e_expect_log "$E2E_DATA" data.bin processed
 # and ends by returning; any failed check ends it with a message and exit status 1. Exit status
@@ -21,12 +21,18 @@
 # window manager's frame), as xdotool's --window option takes them.
 
 set -euo pipefail
+shopt -s inherit_errexit
 
 E2E_SCREEN_WIDTH=1024
 E2E_SCREEN_HEIGHT=768
 
+# A failure says what was expected and keeps a picture of the screen at that moment.
 e2e_fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && [ -n "${E2E_XVFB_PID:-}" ]; then
+        local shot="${TMPDIR:-/tmp}/pelbo-e2e-$(basename "$0" .sh)-${E2E_WM:-}.png"
+        import -silent -window root "$shot" 2>/dev/null && echo "The screen: $shot" >&2
+    fi
     if [ -n "${E2E_WORK:-}" ] && [ -s "$E2E_WORK/program.err" ]; then
         echo "--- the program's error output:" >&2
         tail -n 20 "$E2E_WORK/program.err" >&2
@@ -222,29 +228,38 @@ e2e_launch() {
     cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
     (cd "$E2E_PROGRAM_DIR" && exec ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
-    E2E_MAIN="$(e2e_wait_title Pelbo)"
+    e2e_wait_title Pelbo
+    E2E_MAIN="$WINDOW"
     e2e_focus "$E2E_MAIN"
 }
 
 # e2e_find_title TITLE: the id of the program's shown window titled exactly TITLE, if any.
 e2e_find_title() {
-    xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name "^$1\$" 2>/dev/null |
-        head -n 1
+    { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name "^$1\$" 2>/dev/null ||
+        true; } | head -n 1
 }
 
-# e2e_wait_title TITLE [SECONDS]: waits for that window and prints its id.
+# e2e_wait_title TITLE [SECONDS]: waits for that window; WINDOW is its id.
 e2e_wait_title() {
-    local limit=$((${2:-10} * 50)) i id
+    local limit=$((${2:-10} * 50)) i
     for ((i = 0; i < limit; i++)); do
-        id="$(e2e_find_title "$1")"
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
+        WINDOW="$(e2e_find_title "$1")"
+        [ -z "$WINDOW" ] || return 0
         e2e_running || e2e_fail "the program ended while waiting for '$1'"
         sleep 0.02
     done
     e2e_fail "no window titled '$1' came up"
+}
+
+# e2e_answer TITLE KEY...: waits for the dialog, gives it the keyboard, presses the keys and
+# waits for it to go.
+e2e_answer() {
+    local title="$1"
+    shift
+    e2e_wait_title "$title"
+    e2e_focus "$WINDOW"
+    e2e_key "$@"
+    e2e_wait_gone "$title"
 }
 
 # e2e_wait_gone TITLE: waits until no window of that title is shown.

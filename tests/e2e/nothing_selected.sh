@@ -5,9 +5,7 @@ e2e_file a.bin 100
 e2e_ini 11=1
 e2e_launch
 e2e_key alt+s
-e2e_focus "$(e2e_wait_title 'Duh!')"
-e2e_key Return
-e2e_wait_gone 'Duh!'
+e2e_answer 'Duh!' Return
 e2e_exit
 
 e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 0 100)

@@ -6,9 +6,7 @@ e2e_file b.bin 5
 e2e_ini 8=0 9=40 12=1
 e2e_launch
 e2e_key ctrl+a Return
-e2e_focus "$(e2e_wait_title 'Done!')"
-e2e_key Return
-e2e_wait_gone 'Done!'
+e2e_answer 'Done!' Return
 e2e_exit
 
 e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 0 40)

@@ -11,9 +11,7 @@ e2e_main_layout
 e2e_click_file 0
 e2e_click_file 2 ctrl
 e2e_click "$E2E_MAIN" "$START_X" "$BUTTON_Y"
-e2e_focus "$(e2e_wait_title 'Done!')"
-e2e_key Return
-e2e_wait_gone 'Done!'
+e2e_answer 'Done!' Return
 e2e_exit
 
 e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 10 90)
