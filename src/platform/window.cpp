@@ -33,11 +33,8 @@ QPointer<QWidget>& LastActive() {
 
 class WindowWidget : public QMainWindow {
 public:
-    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState,
-                 std::function<void()> onMove)
-        : onClose_(std::move(onClose)),
-          onSizeOrState_(std::move(onSizeOrState)),
-          onMove_(std::move(onMove)) {}
+    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState)
+        : onClose_(std::move(onClose)), onSizeOrState_(std::move(onSizeOrState)) {}
 
 protected:
     // Closing by the frame is an unload, which decides itself whether the window goes.
@@ -48,10 +45,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
         RunHandler(onSizeOrState_);
-    }
-    void moveEvent(QMoveEvent* event) override {
-        QMainWindow::moveEvent(event);
-        onMove_();
     }
     void changeEvent(QEvent* event) override {
         QMainWindow::changeEvent(event);
@@ -66,7 +59,6 @@ protected:
 private:
     std::function<void()> onClose_;
     std::function<void()> onSizeOrState_;
-    std::function<void()> onMove_;
 };
 
 std::int16_t StateOf(Qt::WindowStates states) {
@@ -84,8 +76,7 @@ std::int16_t StateOf(Qt::WindowStates states) {
 struct Window::Impl {
     explicit Impl(Window& window)
         : owner(window),
-          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); },
-                                  [this] { requestedFrame.reset(); })),
+          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); })),
           top(widget),
           client(new QWidget(widget)) {
         widget->setCentralWidget(client.Widget());
@@ -152,7 +143,7 @@ struct Window::Impl {
     // handler must already see the window as it will be shown.
     void SettleDesignSize() {
         widget->ensurePolished();
-        widget->winId();
+        Create();
         if (QWidget* bar = widget->menuWidget()) {
             bar->ensurePolished();
         }
@@ -171,6 +162,15 @@ struct Window::Impl {
         const QMargins frame = FrameMargins();
         widget->setMinimumSize(std::max(0, minimumOuter.width() - frame.left() - frame.right()),
                                std::max(0, minimumOuter.height() - frame.top() - frame.bottom()));
+    }
+
+    // A window placed before it exists is made with its frame as the point it is placed by,
+    // and a window manager then takes every later place for the frame as well.
+    void Create() {
+        if (!widget->testAttribute(Qt::WA_WState_Created)) {
+            widget->move(widget->pos());
+        }
+        widget->winId();
     }
 
     int MenuBarHeight() const {
@@ -210,32 +210,23 @@ struct Window::Impl {
         });
     }
 
-    // Where the frame's top-left corner stands on the screen. A window manager places a shown
-    // window's frame only some time after it was asked to, so the place asked for counts
-    // until the window system reports a move.
-    QPoint FramePosition() const {
-        if (state != Normal) {
-            return normalFrame;
-        }
-        return requestedFrame ? *requestedFrame : widget->frameGeometry().topLeft();
-    }
+    // Where the frame's top-left corner stands on the screen.
+    QPoint FramePosition() const { return state != Normal ? normalFrame : widget->pos(); }
 
-    // Asks for the frame, not the area inside it, at `position`: a window manager then places
-    // it there whether or not it has put its frame around the window yet (a move of the inside
-    // made before the frame is known would end one frame's width away).
+    // Places the frame, not the area inside it. The window was made with its frame as the
+    // point it is placed by, and the place is asked for as the frame's again, so a window
+    // manager puts the frame there whether or not it has framed the window yet: a place given
+    // as the inside's, before the frame is known, would end a frame's width away.
     void SetFramePosition(QPoint wanted) {
         const QPoint position = OnSomeScreen(wanted);
         if (state != Normal) {
             normalFrame = position;
             return;
         }
-        QWindow* handle = widget->windowHandle();
-        if (handle == nullptr) {
-            widget->move(position);  // the frame's place until the window exists
-            return;
+        widget->move(position);
+        if (QWindow* handle = widget->windowHandle()) {
+            handle->setFramePosition(position);
         }
-        requestedFrame = position;
-        handle->setFramePosition(position);
     }
 
     // A place off every screen (one saved on a larger monitor) becomes the nearest place on the
@@ -287,7 +278,6 @@ struct Window::Impl {
                                                 ? widget->screen()
                                                 : QGuiApplication::primaryScreen();
                     if (oldState == Normal) {
-                        requestedFrame.reset();
                         widget->setGeometry(screen->availableGeometry() - FrameMargins());
                     }
                     widget->setWindowState(Qt::WindowMaximized);
@@ -337,7 +327,6 @@ struct Window::Impl {
     QSize normalSize;
     QSize clientSize;  // as the design asked for it, until the first showing
     std::optional<QMargins> loadedFrame;
-    std::optional<QPoint> requestedFrame;
     std::optional<std::int16_t> pendingState;
     QSize minimumOuter;  // pixels, frame included
     QSize reportedSize;
@@ -543,8 +532,8 @@ void Window::ShowModal(Window& owner) {
     }
     // The owner keeps the window above it while it is shown; the two stay apart otherwise,
     // so that neither window's end depends on the other.
-    widget->winId();
-    WindowAccess::Top(owner)->winId();
+    impl_->Create();
+    owner.impl_->Create();
     widget->windowHandle()->setTransientParent(WindowAccess::Top(owner)->windowHandle());
     widget->setWindowModality(Qt::ApplicationModal);
     const auto release = [&] {
