@@ -66,6 +66,7 @@ private:
     void DesignMinimumSize();
     void CreateControls();
     void CreateMenu();
+    void DescribeControls();
     void ConnectEvents();
     void ToggleOption(const platform::CheckBox& option, platform::TextField& field);
 };
