@@ -1,8 +1,11 @@
 #include "platform/controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include <QValidator>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -52,27 +56,46 @@ protected:
     }
 };
 
-// Limits what typing and pasting may put in the field; texts the program sets stay whole.
-class LengthLimit : public QValidator {
+// What typing and pasting may put in a field: one line, so the line breaks of a pasted text
+// are dropped, and no more characters than the limit (0: no limit). Texts the program sets
+// stay whole.
+class FieldInput : public QValidator {
 public:
-    LengthLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-    State validate(QString& input, int&) const override {
-        return input.size() > limit_ ? Invalid : Acceptable;
+    explicit FieldInput(QObject* parent) : QValidator(parent) {}
+    void SetLimit(int limit) { limit_ = limit; }
+
+    State validate(QString& input, int& position) const override {
+        for (qsizetype i = input.size(); i-- > 0;) {
+            if (input[i] == QLatin1Char('\n') || input[i] == QLatin1Char('\r')) {
+                input.remove(i, 1);
+                if (i < position) {
+                    --position;
+                }
+            }
+        }
+        return limit_ > 0 && input.size() > limit_ ? Invalid : Acceptable;
     }
 
 private:
-    int limit_;
+    int limit_ = 0;
 };
 
-// The colours behind the system colour codes the program uses.
-QColor ColourOf(ColourValue code) {
+// A colour code as the field paints it: a system colour is a role of the palette in use, so
+// it follows a light or a dark desktop; any other code is a fixed colour.
+struct Shade {
+    std::optional<QPalette::ColorRole> role;
+    QColor fixed;
+};
+
+Shade ShadeOf(ColourValue code) {
     const auto bits = static_cast<std::uint32_t>(code);
     if ((bits & 0x80000000u) == 0) {
         if (bits > 0xFFFFFFu) {
             Raise(err::InvalidPropertyValue);
         }
-        return QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu),
-                      static_cast<int>((bits >> 16) & 0xFFu));
+        return {std::nullopt,
+                QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu),
+                       static_cast<int>((bits >> 16) & 0xFFu))};
     }
     static const std::map<std::uint32_t, QPalette::ColorRole> systemColours = {
         {0x80000005u, QPalette::Base},
@@ -87,25 +110,108 @@ QColor ColourOf(ColourValue code) {
     if (found == systemColours.end()) {
         Raise(err::InvalidPropertyValue);
     }
-    return QGuiApplication::palette().color(QPalette::Active, found->second);
+    return {found->second, QColor()};
+}
+
+// A text field painted from the palette in use, again whenever that changes: its background
+// from its colour code, and, while it is locked, its text in the palette's colour for text
+// that cannot be changed, so a locked field reads as locked on a light and a dark desktop.
+class FieldWidget : public QLineEdit {
+public:
+    explicit FieldWidget(QWidget* parent) : QLineEdit(parent) {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+    void SetShade(Shade shade) {
+        shade_ = std::move(shade);
+        Paint();
+    }
+    void SetLocked(bool locked) {
+        setReadOnly(locked);
+        Paint();
+    }
+
+protected:
+    // The application hears of a new desktop palette; the field, which has colours of its
+    // own, is not told.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QApplication::instance() &&
+            event->type() == QEvent::ApplicationPaletteChange) {
+            Paint();
+        }
+        return false;
+    }
+
+private:
+    // The colours behind and of the text are the field's own; the rest follow the palette
+    // in use.
+    void Paint() {
+        const QPalette desktop = QApplication::palette(this);
+        QPalette own;
+        own.setColor(QPalette::Base,
+                     shade_.role ? desktop.color(QPalette::Active, *shade_.role) : shade_.fixed);
+        own.setColor(
+            QPalette::Text,
+            desktop.color(isReadOnly() ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+        setPalette(own);
+    }
+
+    Shade shade_{QPalette::Base, QColor()};
+};
+
+}  // namespace
+
+namespace {
+
+// The window was designed for "MS Sans Serif", which this system lacks. Its stand-in is the
+// first of the sans-serif faces Debian has, most alike first, whose text is no wider than
+// the designed face's, so every caption fits where the design put it. The measure is a
+// caption of the design: in "MS Sans Serif" it is 11.25 times the font's pixel size wide.
+QString DesignFaceStandIn() {
+    static const QString chosen = [] {
+        constexpr double kDesignedWidth = 11.25;
+        const QString sample = QStringLiteral("Skip bytes before number");
+        const QStringList faces = {
+            QStringLiteral("Liberation Sans"),
+            QStringLiteral("Arimo"),
+            QStringLiteral("Nimbus Sans"),
+            QStringLiteral("DejaVu Sans Condensed"),
+            QStringLiteral("Liberation Sans Narrow"),
+            QStringLiteral("Nimbus Sans Narrow"),
+        };
+        QString narrowest;
+        double narrowestWidth = 0;
+        for (const QString& face : faces) {
+            if (!QFontDatabase::hasFamily(face)) {
+                continue;
+            }
+            QFont font(face);
+            font.setPixelSize(100);
+            const double width = QFontMetricsF(font).horizontalAdvance(sample) / 100.0;
+            if (width <= kDesignedWidth) {
+                return face;
+            }
+            if (narrowest.isEmpty() || width < narrowestWidth) {
+                narrowest = face;
+                narrowestWidth = width;
+            }
+        }
+        return narrowest;
+    }();
+    return chosen;
 }
 
 }  // namespace
 
 QFont FontFor(const std::string& family, float points, bool bold) {
-    // The fonts the window was designed for are not on this system; those with their
-    // proportions come first, then the system's sans-serif font.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")});
-        return true;
-    }();
-    static_cast<void>(substituted);
     if (!(points > 0.0f) || points > 1000.0f) {
         Raise(err::InvalidPropertyValue);
     }
-    QFont font(ToQt(family));
+    QString face = ToQt(family);
+    if (face == QLatin1String(kWindowFontFamily) && !QFontDatabase::hasFamily(face)) {
+        face = DesignFaceStandIn();
+    }
+    QFont font(face);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(static_cast<double>(points));
     font.setBold(bold);
@@ -208,6 +314,22 @@ void Control::SetFont(const std::string& family, float points, bool bold) {
     peer_->Widget()->setFont(FontFor(family, points, bold));
 }
 
+std::string Control::ToolTipText() const {
+    return FromQt(peer_->Widget()->toolTip());
+}
+
+void Control::SetToolTipText(const std::string& text) {
+    peer_->Widget()->setToolTip(ToQt(text));
+}
+
+std::string Control::AccessibleName() const {
+    return FromQt(peer_->Widget()->accessibleName());
+}
+
+void Control::SetAccessibleName(const std::string& name) {
+    peer_->Widget()->setAccessibleName(ToQt(name));
+}
+
 Frame::Frame(Container& parent, std::string name)
     : Control(NewPeer<QGroupBox>(ClientPeerOf(parent).Widget(), name), name) {
     ThePeer().Widget()->setFocusPolicy(Qt::NoFocus);
@@ -292,8 +414,11 @@ void CheckBox::SetValue(std::int16_t value) {
 }
 
 TextField::TextField(Container& parent, std::string name)
-    : Control(NewPeer<QLineEdit>(ClientPeerOf(parent).Widget(), name), name),
-      backColor_(colour::WindowBackground) {}
+    : Control(NewPeer<FieldWidget>(ClientPeerOf(parent).Widget(), name), name),
+      backColor_(colour::WindowBackground) {
+    auto* field = ThePeer().As<QLineEdit>();
+    field->setValidator(new FieldInput(field));
+}
 
 std::string TextField::Text() const {
     return FromQt(ThePeer().As<QLineEdit>()->text());
@@ -308,15 +433,11 @@ bool TextField::Locked() const {
 }
 
 void TextField::SetLocked(bool locked) {
-    ThePeer().As<QLineEdit>()->setReadOnly(locked);
+    ThePeer().As<FieldWidget>()->SetLocked(locked);
 }
 
 void TextField::SetBackColor(ColourValue colour) {
-    const QColor shown = ColourOf(colour);
-    QWidget* field = ThePeer().Widget();
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, shown);
-    field->setPalette(palette);
+    ThePeer().As<FieldWidget>()->SetShade(ShadeOf(colour));
     backColor_ = colour;
 }
 
@@ -324,9 +445,8 @@ void TextField::SetMaxLength(int maxLength) {
     if (maxLength < 0) {
         Raise(err::InvalidPropertyValue);
     }
-    auto* field = ThePeer().As<QLineEdit>();
-    delete field->validator();
-    field->setValidator(maxLength > 0 ? new LengthLimit(maxLength, field) : nullptr);
+    auto* input = static_cast<const FieldInput*>(ThePeer().As<QLineEdit>()->validator());
+    const_cast<FieldInput*>(input)->SetLimit(maxLength);
     maxLength_ = maxLength;
 }
 

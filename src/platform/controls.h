@@ -59,6 +59,13 @@ public:
     // sans-serif font.
     void SetFont(const std::string& family, float points, bool bold);
 
+    // The text that comes up while the mouse rests on the control.
+    std::string ToolTipText() const;
+    void SetToolTipText(const std::string& text);
+    // What a screen reader calls the control.
+    std::string AccessibleName() const;
+    void SetAccessibleName(const std::string& name);
+
     const std::string& Name() const { return name_; }
 
 protected:

@@ -1,8 +1,9 @@
 #include "platform/dialogs.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QString>
+
+#include "platform/qt_peer.h"
 
 namespace platform {
 
@@ -41,7 +42,7 @@ PromptAnswer ShowMessage(const std::string& text, const std::string& title, Dial
     }
     QMessageBox box(icon == DialogIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, DialogOwner());
     switch (buttons) {
         case DialogButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);

@@ -19,8 +19,20 @@ std::unique_ptr<Peer> NewLabelPeer(Peer& parent, const std::string& name) {
     return std::make_unique<Peer>(label);
 }
 
-QPixmap LoadPicture(const std::string& resource) {
-    QPixmap picture(ToQt(resource));
+// On a screen of more than one pixel per logical pixel, a picture NAME.png comes from
+// NAME@2x.png when the program has one, at the same logical size, so it stays sharp.
+QPixmap LoadPicture(const std::string& resource, const QWidget& shownOn) {
+    const QString name = ToQt(resource);
+    if (shownOn.devicePixelRatioF() > 1.0) {
+        QString sharper = name;
+        sharper.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        QPixmap picture(sharper);
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(2.0);
+            return picture;
+        }
+    }
+    QPixmap picture(name);
     if (picture.isNull()) {
         Raise(err::InvalidPropertyValue);
     }
@@ -34,9 +46,9 @@ Picture::Picture(Container& parent, std::string name)
 
 void Picture::SetPicture(const std::string& resource) {
     auto* label = ThePeer().As<QLabel>();
-    label->setPixmap(LoadPicture(resource));
+    label->setPixmap(LoadPicture(resource, *label));
     if (autoSize_) {
-        label->resize(label->pixmap().size());
+        label->resize(label->pixmap().deviceIndependentSize().toSize());
     }
 }
 
@@ -44,7 +56,7 @@ void Picture::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     auto* label = ThePeer().As<QLabel>();
     if (autoSize_ && !label->pixmap().isNull()) {
-        label->resize(label->pixmap().size());
+        label->resize(label->pixmap().deviceIndependentSize().toSize());
     }
 }
 
@@ -52,7 +64,8 @@ Image::Image(Container& parent, std::string name)
     : Control(NewLabelPeer(ClientPeerOf(parent), name), name) {}
 
 void Image::SetPicture(const std::string& resource) {
-    ThePeer().As<QLabel>()->setPixmap(LoadPicture(resource));
+    auto* label = ThePeer().As<QLabel>();
+    label->setPixmap(LoadPicture(resource, *label));
 }
 
 void Image::SetStretch(bool stretch) {
@@ -63,14 +76,6 @@ void Image::SetSingleBorder(bool border) {
     auto* label = ThePeer().As<QLabel>();
     label->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
     label->setLineWidth(1);
-}
-
-std::string Image::ToolTipText() const {
-    return FromQt(ThePeer().Widget()->toolTip());
-}
-
-void Image::SetToolTipText(const std::string& text) {
-    ThePeer().Widget()->setToolTip(ToQt(text));
 }
 
 }  // namespace platform

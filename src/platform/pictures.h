@@ -19,7 +19,7 @@ private:
     bool autoSize_ = false;
 };
 
-// An image with an optional single border and a tool-tip; unstretched, the picture keeps its
+// An image with an optional single border; unstretched, the picture keeps its
 // own size in the top-left corner.
 class Image : public Control {
 public:
@@ -27,8 +27,6 @@ public:
     void SetPicture(const std::string& resource);
     void SetStretch(bool stretch);
     void SetSingleBorder(bool border);
-    std::string ToolTipText() const;
-    void SetToolTipText(const std::string& text);
 };
 
 }  // namespace platform

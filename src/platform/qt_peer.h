@@ -71,6 +71,11 @@ inline std::string FromQt(const QString& text) {
     return text.toStdString();
 }
 
+// The window a dialog shown now belongs to: the modal window on top, else the program's window
+// that last had the focus. A dialog owned by it stays above it and comes up centred over it,
+// even while the focus is between windows (just after another dialog closed).
+QWidget* DialogOwner();
+
 // The window's top-level widget and the widget that holds its controls.
 struct WindowAccess {
     static QWidget* Top(Window& window);

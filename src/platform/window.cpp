@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 #include "platform/errors.h"
@@ -20,6 +22,14 @@
 namespace platform {
 
 namespace {
+
+class WindowWidget;
+
+// The program's window that last had the focus: dialogs belong to it.
+QPointer<QWidget>& LastActive() {
+    static QPointer<QWidget> window;
+    return window;
+}
 
 class WindowWidget : public QMainWindow {
 public:
@@ -38,6 +48,9 @@ protected:
     }
     void changeEvent(QEvent* event) override {
         QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+            LastActive() = this;
+        }
         if (event->type() == QEvent::WindowStateChange) {
             RunHandler(onSizeOrState_);
         }
@@ -90,9 +103,24 @@ struct Window::Impl {
             return;
         }
         const std::int16_t platformState = StateOf(widget->windowState());
+        if (pendingState) {
+            // Until the window manager has done what it was asked, what it reports of the
+            // state is from before.
+            if (platformState != *pendingState) {
+                ReportResize(false);
+                return;
+            }
+            pendingState.reset();
+        }
         if (platformState != state) {
             if (state == Normal) {
-                normalGeometry = widget->normalGeometry();
+                // What the window system kept of the normal window is the area inside the frame.
+                const QRect inside = widget->normalGeometry();
+                const QMargins frame = widget->windowHandle() != nullptr
+                                           ? widget->windowHandle()->frameMargins()
+                                           : QMargins();
+                normalFrame = inside.topLeft() - QPoint(frame.left(), frame.top());
+                normalSize = inside.size();
             }
             state = platformState;
         }
@@ -115,7 +143,7 @@ struct Window::Impl {
     // handler must already see the window as it will be shown.
     void SettleDesignSize() {
         widget->ensurePolished();
-        widget->winId();
+        Create();
         if (QWidget* bar = widget->menuWidget()) {
             bar->ensurePolished();
         }
@@ -123,6 +151,26 @@ struct Window::Impl {
             SetInnerSize(clientSize + QSize(0, MenuBarHeight()));
         }
         loadedFrame = FrameMargins();
+        ApplyMinimumSize();
+    }
+
+    // The window manager hears of the minimum as a size hint, so a drag stops there.
+    void ApplyMinimumSize() {
+        if (minimumOuter.isEmpty() || border == Border::FixedDialog) {
+            return;
+        }
+        const QMargins frame = FrameMargins();
+        widget->setMinimumSize(std::max(0, minimumOuter.width() - frame.left() - frame.right()),
+                               std::max(0, minimumOuter.height() - frame.top() - frame.bottom()));
+    }
+
+    // A window placed before it exists is made with its frame as the point it is placed by,
+    // and a window manager then takes every later place for the frame as well.
+    void Create() {
+        if (!widget->testAttribute(Qt::WA_WState_Created)) {
+            widget->move(widget->pos());
+        }
+        widget->winId();
     }
 
     int MenuBarHeight() const {
@@ -150,7 +198,7 @@ struct Window::Impl {
     // the window gets back when it is restored.
     void SetInnerSize(QSize size) {
         if (state != Normal) {
-            normalGeometry.setSize(size);
+            normalSize = size;
             return;
         }
         Apply([&] {
@@ -162,30 +210,77 @@ struct Window::Impl {
         });
     }
 
-    void SetFramePosition(QPoint position) {
+    // Where the frame's top-left corner stands on the screen.
+    QPoint FramePosition() const { return state != Normal ? normalFrame : widget->pos(); }
+
+    // Places the frame, not the area inside it. The window was made with its frame as the
+    // point it is placed by, and the place is asked for as the frame's again, so a window
+    // manager puts the frame there whether or not it has framed the window yet: a place given
+    // as the inside's, before the frame is known, would end a frame's width away.
+    void SetFramePosition(QPoint wanted) {
+        const QPoint position = OnSomeScreen(wanted);
         if (state != Normal) {
-            normalGeometry.moveTopLeft(position +
-                                       QPoint(FrameMargins().left(), FrameMargins().top()));
+            normalFrame = position;
             return;
         }
         widget->move(position);
+        if (QWindow* handle = widget->windowHandle()) {
+            handle->setFramePosition(position);
+        }
     }
 
+    // A place off every screen (one saved on a larger monitor) becomes the nearest place on the
+    // nearest screen where the whole frame shows, as far as it fits.
+    QPoint OnSomeScreen(QPoint position) const {
+        const QSize size =
+            state == Normal ? OuterGeometry().size() : normalSize.grownBy(FrameMargins());
+        const QRect frame(position, size.expandedTo(QSize(1, 1)));
+        const QScreen* nearest = nullptr;
+        long long nearestDistance = 0;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect area = screen->availableGeometry();
+            if (area.intersects(frame)) {
+                return position;
+            }
+            const long long dx =
+                std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+            const long long dy =
+                std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+            const long long distance = dx * dx + dy * dy;
+            if (nearest == nullptr || distance < nearestDistance) {
+                nearest = screen;
+                nearestDistance = distance;
+            }
+        }
+        if (nearest == nullptr) {
+            return position;
+        }
+        const QRect area = nearest->availableGeometry();
+        return {std::max(area.left(), std::min(position.x(), area.right() + 1 - frame.width())),
+                std::max(area.top(), std::min(position.y(), area.bottom() + 1 - frame.height()))};
+    }
+
+    // A window manager maximizes a window only when asked through the window's state, and
+    // does so some time later; the size is taken at once so the resize handler sees it before
+    // the setting returns, and the manager's own size, when it comes, is one more resize.
     void ApplyState(std::int16_t newState) {
         Apply([&] {
             if (state == Normal) {
-                normalGeometry = widget->geometry();
+                normalFrame = FramePosition();
+                normalSize = widget->size();
             }
+            const std::int16_t oldState = state;
             state = newState;
+            pendingState = newState;
             switch (newState) {
                 case Maximized: {
-                    widget->setWindowState(Qt::WindowMaximized);
-                    // Without a window manager nothing would make the window larger, and with
-                    // one it happens later: take the screen's free area at once.
                     const QScreen* screen = widget->screen() != nullptr
                                                 ? widget->screen()
                                                 : QGuiApplication::primaryScreen();
-                    widget->setGeometry(screen->availableGeometry() - FrameMargins());
+                    if (oldState == Normal) {
+                        widget->setGeometry(screen->availableGeometry() - FrameMargins());
+                    }
+                    widget->setWindowState(Qt::WindowMaximized);
                     break;
                 }
                 case Minimized:
@@ -193,8 +288,9 @@ struct Window::Impl {
                     break;
                 default:
                     widget->setWindowState(Qt::WindowNoState);
-                    if (normalGeometry.isValid()) {
-                        widget->setGeometry(normalGeometry);
+                    if (normalSize.isValid()) {
+                        widget->resize(normalSize);
+                        SetFramePosition(normalFrame);
                     }
                     break;
             }
@@ -226,15 +322,39 @@ struct Window::Impl {
     bool unloading = false;
     bool applying = false;
     std::int16_t state = Normal;
-    QRect normalGeometry;
+    // The normal window's frame position and inner size, while it is maximized or minimized.
+    QPoint normalFrame;
+    QSize normalSize;
     QSize clientSize;  // as the design asked for it, until the first showing
     std::optional<QMargins> loadedFrame;
+    std::optional<std::int16_t> pendingState;
+    QSize minimumOuter;  // pixels, frame included
     QSize reportedSize;
     std::int16_t reportedState = -1;
     QPointer<QPushButton> defaultButton;
     QPointer<QPushButton> cancelButton;
     QEventLoop* modalLoop = nullptr;
 };
+
+QWidget* DialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal != nullptr && modal->isVisible()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow();
+        active != nullptr && dynamic_cast<WindowWidget*>(active) != nullptr) {
+        return active;
+    }
+    if (QWidget* last = LastActive().data(); last != nullptr && last->isVisible()) {
+        return last;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && dynamic_cast<WindowWidget*>(top) != nullptr) {
+            return top;
+        }
+    }
+    return nullptr;
+}
 
 QWidget* WindowAccess::Top(Window& window) {
     return window.impl_->widget;
@@ -269,11 +389,11 @@ Peer& Window::ClientPeer() {
 }
 
 float Window::Left() const {
-    return impl_->top.left.Read(impl_->OuterGeometry().x());
+    return impl_->top.left.Read(impl_->FramePosition().x());
 }
 
 float Window::Top() const {
-    return impl_->top.top.Read(impl_->OuterGeometry().y());
+    return impl_->top.top.Read(impl_->FramePosition().y());
 }
 
 float Window::Width() const {
@@ -286,13 +406,13 @@ float Window::Height() const {
 
 void Window::SetLeft(float left) {
     const int x = CheckedPixels(left, true);
-    impl_->SetFramePosition({x, impl_->OuterGeometry().y()});
+    impl_->SetFramePosition({x, impl_->FramePosition().y()});
     impl_->top.left.Set(left, x);
 }
 
 void Window::SetTop(float top) {
     const int y = CheckedPixels(top, true);
-    impl_->SetFramePosition({impl_->OuterGeometry().x(), y});
+    impl_->SetFramePosition({impl_->FramePosition().x(), y});
     impl_->top.top.Set(top, y);
 }
 
@@ -302,7 +422,7 @@ void Window::SetWidth(float width) {
     const int inner = std::max(0, outer - margins.left() - margins.right());
     impl_->top.width.Set(width, outer);
     impl_->SetInnerSize(
-        {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalGeometry.height()});
+        {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalSize.height()});
 }
 
 void Window::SetHeight(float height) {
@@ -311,7 +431,12 @@ void Window::SetHeight(float height) {
     const int inner = std::max(0, outer - margins.top() - margins.bottom());
     impl_->top.height.Set(height, outer);
     impl_->SetInnerSize(
-        {impl_->state == Normal ? impl_->widget->width() : impl_->normalGeometry.width(), inner});
+        {impl_->state == Normal ? impl_->widget->width() : impl_->normalSize.width(), inner});
+}
+
+void Window::SetMinimumSize(float width, float height) {
+    impl_->minimumOuter = QSize(CheckedPixels(width, false), CheckedPixels(height, false));
+    impl_->ApplyMinimumSize();
 }
 
 float Window::ScaleWidth() const {
@@ -376,27 +501,29 @@ void Window::SetShowInTaskbar(bool shown) {
     widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | type);
 }
 
+// The activate handler runs before the window is mapped, so that the place it gives the window
+// is where a window manager first puts it.
 void Window::Show() {
+    if (impl_->widget->isVisible()) {
+        return;
+    }
     if (!impl_->loaded) {
         impl_->loaded = true;
         impl_->SettleDesignSize();
         if (OnLoad) {
             OnLoad();
         }
-        impl_->widget->show();
         impl_->ReportResize(true);
-    } else if (!impl_->widget->isVisible()) {
-        impl_->widget->show();
-    } else {
-        return;
     }
+    if (OnActivate) {
+        OnActivate();
+    }
+    impl_->widget->show();
+    LastActive() = impl_->widget;
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         impl_->widget->raise();  // offscreen has no stacking, and says so
     }
     impl_->widget->activateWindow();
-    if (OnActivate) {
-        OnActivate();
-    }
 }
 
 void Window::ShowModal(Window& owner) {
@@ -406,8 +533,8 @@ void Window::ShowModal(Window& owner) {
     }
     // The owner keeps the window above it while it is shown; the two stay apart otherwise,
     // so that neither window's end depends on the other.
-    widget->winId();
-    WindowAccess::Top(owner)->winId();
+    impl_->Create();
+    owner.impl_->Create();
     widget->windowHandle()->setTransientParent(WindowAccess::Top(owner)->windowHandle());
     widget->setWindowModality(Qt::ApplicationModal);
     const auto release = [&] {

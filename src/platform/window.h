@@ -10,7 +10,8 @@
 
 namespace platform {
 
-// A top-level window, created hidden. Geometry is that of the outer frame, in twips.
+// A top-level window, created hidden. Geometry is that of the outer frame, in twips; a place
+// off every screen is brought onto the nearest one.
 //
 // Events, run synchronously by the settings that cause them:
 // - OnLoad when the window is first shown (again after an unload), then OnResize;
@@ -32,6 +33,9 @@ public:
     void SetTop(float top);
     void SetWidth(float width);
     void SetHeight(float height);
+
+    // The smallest outer size a user may drag the window to; the window manager hears of it.
+    void SetMinimumSize(float width, float height);
 
     // The client area: the window less its frame, title and menu bar.
     float ScaleWidth() const;

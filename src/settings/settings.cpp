@@ -62,6 +62,20 @@ void LeaveSettingsFolder(const SettingsPlace& place) {
     }
 }
 
+// A shown folder that another program has removed has no path left to remember; the next
+// start would fall back to the start folder, so that is remembered, without a word.
+std::string FolderToRemember(const SettingsPlace& place) {
+    try {
+        return RememberableFolder(platform::CurrentFolder(), place);
+    } catch (const platform::Error& error) {
+        if (error.Number() != platform::err::FileNotFound &&
+            error.Number() != platform::err::PathNotFound) {
+            throw;
+        }
+        return place.StartFolder();
+    }
+}
+
 }  // namespace
 
 void SaveSettings(frmMain& form) {
@@ -72,7 +86,7 @@ void SaveSettings(frmMain& form) {
     // keeps no settings. The new file takes the old one's place only once it is complete, so
     // whatever stops the saving, the old file stays whole.
     const std::initializer_list<platform::ErrorNumber> quiet = {platform::err::PermissionDenied};
-    if (!RetryStep([&] { source.folder = platform::CurrentFolder(); }, quiet) ||
+    if (!RetryStep([&] { source.folder = FolderToRemember(place); }, quiet) ||
         !RetryStep(
             [&] {
                 if (!place.inProgramFolder) {
@@ -84,7 +98,6 @@ void SaveSettings(frmMain& form) {
         !RetryStep([&] { file = platform::TextReplacement::Begin(SettingsFileName); }, quiet)) {
         return;
     }
-    source.folder = RememberableFolder(source.folder, place);
     for (const SettingsLine& line : SettingsLines()) {
         if (!RetryStep([&] { file->WriteLine(line.write(source)); }, quiet)) {
             return;

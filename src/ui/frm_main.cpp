@@ -38,6 +38,7 @@ void frmMain::CreateControls() {
     Form.SetIcon(":/art/pelbo.png");
     Form.SetBorder(platform::Window::Border::Sizable);
     Form.SetClientSize(6150, 4410);
+    DesignMinimumSize();
     Form.SetLeft(375);
     Form.SetTop(735);
 
@@ -56,6 +57,7 @@ void frmMain::CreateControls() {
     DesignOptionField(txtLength, "8192");
     Label4.Move(2760, 600, 735, 255);
     Label4.SetCaption("bytes");
+    DescribeControls();
 
     DesignButton(cmdStart, "&Start", 120);
     cmdStart.SetEnabled(false);
@@ -67,6 +69,24 @@ void frmMain::CreateControls() {
     Form.SetTabOrder({&File1, &Dir1, &Drive1, &cmdStart, &cmdExit, &cmdAbout, &Frame2, &chkCrop,
                       &txtLength, &Label4, &chkSkip, &txtStart});
     File1.SetFocus();
+}
+
+// What the mouse's tool-tips and a screen reader say of the controls whose captions do not
+// say it all.
+void frmMain::DescribeControls() {
+    Drive1.SetAccessibleName("Drive");
+    Dir1.SetAccessibleName("Folders");
+    File1.SetAccessibleName("Files");
+    txtStart.SetAccessibleName("Bytes to skip");
+    txtLength.SetAccessibleName("Bytes to keep");
+    chkSkip.SetToolTipText(
+        "Drop this many bytes from the front of each selected file; the old content is kept "
+        "in a .bak file beside it.");
+    txtStart.SetToolTipText("How many bytes to drop from the front of each file");
+    chkCrop.SetToolTipText(
+        "Cut each selected file to this many bytes (after any skip); a file that is shorter "
+        "is left at its length.");
+    txtLength.SetToolTipText("How many bytes each file keeps");
 }
 
 void frmMain::CreateMenu() {

@@ -62,8 +62,11 @@ public:
 
 private:
     void CaptureLayout();
+    // The smallest size the layout keeps, told to the window manager too.
+    void DesignMinimumSize();
     void CreateControls();
     void CreateMenu();
+    void DescribeControls();
     void ConnectEvents();
     void ToggleOption(const platform::CheckBox& option, platform::TextField& field);
 };

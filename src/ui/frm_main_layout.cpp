@@ -16,6 +16,10 @@ float Single(double value) {
 
 }  // namespace
 
+void frmMain::DesignMinimumSize() {
+    Form.SetMinimumSize(kMinimumWidth, kMinimumHeight);
+}
+
 void frmMain::Form_Load() {
     LayoutReady = 0;
     CaptureLayout();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -102,6 +103,48 @@ TEST_F(Controls, BackgroundColourCodesAreKeptAndShown) {
     EXPECT_EQ(ErrorOf([&] { field.SetBackColor(0x01000000); }),
               platform::err::InvalidPropertyValue);
     EXPECT_EQ(field.BackColor(), 0x0000FF);
+}
+
+// A text copied from a table or a terminal often ends with a line break; a field keeps one
+// line, which the settings file can hold.
+TEST_F(Controls, APastedTextLosesItsLineBreaksAndTypingEnterAddsNone) {
+    field.SetMaxLength(9);
+    auto* widget = Find<QLineEdit>(window, "txtTest");
+    widget->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("12\r\n34\n"));
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.Text(), "1234");
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClicks(widget, "5");
+    EXPECT_EQ(field.Text(), "12345");
+    QApplication::clipboard()->setText(QStringLiteral("6789\n0123"));
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field.Text(), "12345") << "a paste that would pass the limit is refused whole";
+}
+
+// The locked look comes from the palette in use, also after the desktop's palette changes:
+// the face colour behind the field and the colour of text that cannot be changed.
+TEST_F(Controls, ALockedFieldReadsAsLockedInALightAndADarkPalette) {
+    auto* widget = Find<QLineEdit>(window, "txtTest");
+    const QPalette light = QApplication::palette();
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    field.SetLocked(true);
+    field.SetBackColor(platform::colour::ButtonFace);
+    for (const QPalette& palette : {light, dark}) {
+        QApplication::setPalette(palette);
+        EXPECT_EQ(widget->palette().color(QPalette::Base), palette.color(QPalette::Button));
+        EXPECT_EQ(widget->palette().color(QPalette::Text),
+                  palette.color(QPalette::Disabled, QPalette::Text));
+    }
+    field.SetLocked(false);
+    field.SetBackColor(platform::colour::WindowBackground);
+    EXPECT_EQ(widget->palette().color(QPalette::Base), dark.color(QPalette::Base));
+    EXPECT_EQ(widget->palette().color(QPalette::Text), dark.color(QPalette::Text));
+    QApplication::setPalette(light);
+    EXPECT_EQ(widget->palette().color(QPalette::Base), light.color(QPalette::Base));
 }
 
 TEST_F(Controls, TheTagIsAFreeStringKeptWithTheField) {

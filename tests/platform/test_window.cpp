@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -124,6 +125,51 @@ TEST_F(WindowEvents, MaximizedFillsTheScreenAndNormalBringsBackTheSize) {
     window.SetWindowState(Window::Normal);
     EXPECT_FLOAT_EQ(window.Height(), height);
     EXPECT_FLOAT_EQ(window.Width(), width);
+}
+
+// A window manager maximizes only a window whose state says so; the size the program takes at
+// once is the screen's free area, and the normal geometry comes back whole.
+TEST_F(WindowEvents, MaximizedIsTheWindowsStateForTheWindowSystemAndNormalBringsBackThePlace) {
+    window.SetLeft(1500);
+    window.SetTop(900);
+    window.Show();
+    window.SetWindowState(Window::Maximized);
+    QWidget* widget = Find(window, "frmTest");
+    EXPECT_TRUE(widget->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(widget->frameGeometry().size(), widget->screen()->availableGeometry().size());
+    EXPECT_FLOAT_EQ(window.Left(), 1500) << "the normal place, while maximized";
+    window.SetLeft(3000);
+    window.SetWindowState(Window::Normal);
+    EXPECT_FALSE(widget->windowState() & Qt::WindowMaximized);
+    EXPECT_FLOAT_EQ(window.Left(), 3000);
+    EXPECT_FLOAT_EQ(window.Top(), 900);
+}
+
+TEST_F(WindowEvents, TheMinimumSizeIsTheWindowsOwnAndStopsAUsersDrag) {
+    window.SetMinimumSize(4000, 4100);
+    window.Show();
+    QWidget* widget = Find(window, "frmTest");
+    const QSize frame = widget->frameGeometry().size() - widget->size();
+    EXPECT_EQ(widget->minimumSize(),
+              QSize(platform::TwipsToPixels(4000), platform::TwipsToPixels(4100)) - frame);
+    widget->resize(10, 10);  // as a window manager that ignored the hint would
+    EXPECT_GE(window.Width(), 4000 - 15);
+    EXPECT_GE(window.Height(), 4100 - 15);
+}
+
+// A place saved on a larger monitor: the window comes onto the screen, as near as it fits.
+TEST_F(WindowEvents, APlaceOffEveryScreenComesOntoTheNearestScreen) {
+    window.Show();
+    QWidget* widget = Find(window, "frmTest");
+    const QRect screen = widget->screen()->availableGeometry();
+    window.SetLeft(60000);
+    window.SetTop(-30000);
+    const QRect frame = widget->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+    EXPECT_EQ(frame.right(), screen.right());
+    EXPECT_EQ(frame.top(), screen.top());
+    window.SetLeft(-750);  // partly on the screen: kept
+    EXPECT_FLOAT_EQ(window.Left(), -750);
 }
 
 TEST_F(WindowEvents, UnloadRunsTheUnloadEventAndMayBeCancelled) {

@@ -144,6 +144,16 @@ TEST_F(SettingsTest, AFolderWhoseNameHoldsALineBreakIsRememberedAsTheProgramFold
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
 }
 
+// Another program removed the folder the window shows: there is no path left to remember.
+TEST_F(SettingsTest, AShownFolderRemovedBeforeExitIsRememberedAsTheProgramFolderQuietly) {
+    const auto expected = LinesFor(programFolder_);
+    platform::ChangeFolder(workFolder_);
+    std::filesystem::remove(workFolder_);
+    EXPECT_EQ(SaveAndRead(), FileOf(expected));
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(platform::CurrentFolder(), programFolder_);
+}
+
 TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameState) {
     form_->Form.SetHeight(6000);
     form_->Form.SetWidth(7500);

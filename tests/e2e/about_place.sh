@@ -1,0 +1,51 @@
+# The About window first shows at the top-left corner, comes back where it was moved to, and
+# is there again after a restart.
+source "$(dirname "$0")/e2e.bash"
+e2e_begin "$@"
+e2e_launch
+
+open_about() {
+    e2e_focus "$E2E_MAIN"
+    e2e_key alt+h Return           # Help > About
+    e2e_wait_title 'About Pelbo'
+    ABOUT="$WINDOW"
+    e2e_poll 5 about_settled || true
+}
+about_settled() { # the window manager has put its frame around it, or there is none
+    [ "$E2E_WM" = none ] || [ -n "$(xprop -id "$ABOUT" _NET_FRAME_EXTENTS 2>/dev/null | grep =)" ]
+}
+expect_about_at() {
+    e2e_frame "$ABOUT"
+    [ "$FRAME_X,$FRAME_Y" = "$1,$2" ] || e2e_fail "About stands at $FRAME_X,$FRAME_Y, not at $1,$2"
+}
+press_ok() {
+    e2e_focus "$ABOUT"
+    e2e_key Return
+    e2e_wait_gone 'About Pelbo'
+}
+
+open_about
+expect_about_at 0 0
+if [ "$E2E_WM" = openbox ]; then   # dragged by its title bar
+    xdotool mousemove 60 8 sleep 0.1 mousedown 1 sleep 0.1 mousemove 100 50 sleep 0.1 \
+        mousemove 560 408 sleep 0.1 mouseup 1
+else                                # moved by the window system
+    xdotool windowmove "$ABOUT" 500 400
+fi
+e2e_poll 5 eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
+    e2e_fail "About could not be moved to 500,400 (it is at $FRAME_X,$FRAME_Y)"
+press_ok
+for round in 1 2; do
+    open_about
+    expect_about_at 500 400
+    press_ok
+done
+e2e_exit
+e2e_expect_ini 13 6000 14 7500
+
+e2e_launch
+open_about
+expect_about_at 500 400
+press_ok
+e2e_exit
+e2e_expect_ini 13 6000 14 7500

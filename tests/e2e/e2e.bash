@@ -1,0 +1,419 @@
+# End-to-end helpers: the real program in a real X server, driven as a person drives it.
+#
+# A scenario is one script in this folder, NAME.sh, that ctest runs twice (see CMakeLists.txt):
+#     bash NAME.sh PROGRAM none      # a bare X server, no window manager
+#     bash NAME.sh PROGRAM openbox   # the same under openbox
+# It starts like this:
+#     source "$(dirname "$0")/e2e.bash"
+#     e2e_begin "$@"                 # private X server (and window manager), fresh folders
+#     e2e_file data.bin 100          # a file in the folder the program shows, $E2E_DATA
+#     e2e_ini                        # a pelbo.ini with the design geometry that shows $E2E_DATA
+#     e2e_launch                     # copies the program there, starts it, waits for "Pelbo"
+#     e2e_click_file 0; e2e_key Return; e2e_answer 'Done!' Return
+#     e2e_exit                       # Escape presses Exit; waits for the program's end
+#     e2e_expect_log "$E2E_DATA" data.bin processed
+# and ends by returning; any failed check ends it with a message and exit status 1. Exit status
+# 77 means the tools are missing (ctest shows the test as skipped). On every way out the
+# program, the window manager and the X server started here are stopped, and the folders go.
+#
+# Geometry: the X server's screen is 1024 x 768 at 96 dots per inch, so 15 twips make a pixel.
+# Positions given to the helpers are pixels in the client area of a window (inside the
+# window manager's frame), as xdotool's --window option takes them.
+
+set -euo pipefail
+shopt -s inherit_errexit
+
+E2E_SCREEN_WIDTH=1024
+E2E_SCREEN_HEIGHT=768
+
+# A failure says what was expected and keeps a picture of the screen at that moment.
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && [ -n "${E2E_XVFB_PID:-}" ]; then
+        local shot="${TMPDIR:-/tmp}/pelbo-e2e-$(basename "$0" .sh)-${E2E_WM:-}.png"
+        import -silent -window root "$shot" 2>/dev/null && echo "The screen: $shot" >&2
+    fi
+    if [ -n "${E2E_WORK:-}" ] && [ -s "$E2E_WORK/program.err" ]; then
+        echo "--- the program's error output:" >&2
+        tail -n 20 "$E2E_WORK/program.err" >&2
+    fi
+    exit 1
+}
+
+e2e_note() {
+    echo "e2e: $*" >&2
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "${E2E_WORK:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_WORK"
+    fi
+}
+
+# e2e_begin PROGRAM WM: checks the tools, starts the X server and the window manager (WM is
+# "none" or "openbox"), and makes the folders: $E2E_PROGRAM_DIR holds the program, its
+# settings and is where it starts; $E2E_DATA holds the files to trim.
+e2e_begin() {
+    [ $# -ge 2 ] || e2e_fail "usage: $0 PROGRAM none|openbox"
+    E2E_PROGRAM="$1"
+    E2E_WM="$2"
+    [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $E2E_PROGRAM"
+    local tool
+    for tool in Xvfb xdotool xprop xwininfo import convert; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (./scripts/test installs it)" >&2
+            exit 77
+        fi
+    done
+    if [ "$E2E_WM" = openbox ] && ! command -v openbox >/dev/null; then
+        echo "SKIP: openbox is not installed (./scripts/test installs it)" >&2
+        exit 77
+    fi
+    E2E_WORK="$(mktemp -d /tmp/pelbo-e2e.XXXXXX)"
+    trap e2e_cleanup EXIT
+    trap 'exit 1' INT TERM
+    E2E_PROGRAM_DIR="$E2E_WORK/program"
+    E2E_DATA="$E2E_WORK/data"
+    mkdir -p "$E2E_PROGRAM_DIR" "$E2E_DATA" "$E2E_WORK/home" "$E2E_WORK/runtime"
+    chmod 700 "$E2E_WORK/runtime"
+    export HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+    export XDG_CONFIG_HOME="$E2E_WORK/home/.config"
+    export QT_QPA_PLATFORM=xcb
+    unset QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_QPA_PLATFORMTHEME
+    e2e_start_x
+    if [ "$E2E_WM" = openbox ]; then
+        e2e_start_openbox
+    elif [ "$E2E_WM" != none ]; then
+        e2e_fail "unknown window manager '$E2E_WM'"
+    fi
+}
+
+e2e_start_x() {
+    local fifo="$E2E_WORK/display"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
+        -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.err" &
+    E2E_XVFB_PID=$!
+    local number
+    read -r -t 20 number <"$fifo" || e2e_fail "the X server did not start"
+    export DISPLAY=":$number"
+}
+
+e2e_start_openbox() {
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not take the screen"
+}
+
+e2e_wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# e2e_poll SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; fails after SECONDS.
+e2e_poll() {
+    local limit=$(($1 * 50))
+    shift
+    local i
+    for ((i = 0; i < limit; i++)); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.02
+    done
+    return 1
+}
+
+# e2e_file NAME SIZE [FOLDER]: a file of SIZE bytes in $E2E_DATA (or FOLDER) whose byte at
+# offset i is i mod 251, so any shift or cut shows.
+e2e_file() {
+    local folder="${3:-$E2E_DATA}"
+    mkdir -p "$folder"
+    e2e_pattern 0 "$2" >"$folder/$1"
+}
+
+# e2e_pattern FROM COUNT: the bytes FROM .. FROM+COUNT-1 of such a file, to stdout.
+e2e_pattern() {
+    perl -e 'binmode STDOUT; print chr($_ % 251) for $ARGV[0] .. $ARGV[0] + $ARGV[1] - 1' "$1" "$2"
+}
+
+# e2e_ini [LINE=TEXT...]: writes pelbo.ini into the program folder with the design state
+# (options off, About at 0 0, the folder $E2E_DATA) and the lines given replaced, e.g. 15=2.
+e2e_ini() {
+    local -a line=("pelbo 1.0 ini file" 4680 6150 735 375 0 1024 -2147483633 0 8192
+        -2147483633 0 0 0 0 0 "$E2E_DATA" "end of file")
+    local pair
+    for pair in "$@"; do
+        line[${pair%%=*}]="${pair#*=}"
+    done
+    local text
+    : >"$E2E_PROGRAM_DIR/pelbo.ini"
+    for text in "${line[@]}"; do
+        printf '%s\r\n' "$text" >>"$E2E_PROGRAM_DIR/pelbo.ini"
+    done
+}
+
+# e2e_ini_line N: line N (from 0) of the settings file as the program left it, without CR LF.
+e2e_ini_line() {
+    sed -n "$(($1 + 1))p" "$E2E_PROGRAM_DIR/pelbo.ini" | tr -d '\r'
+}
+
+# e2e_expect_ini N TEXT...: line N is TEXT; several pairs may follow.
+e2e_expect_ini() {
+    [ -f "$E2E_PROGRAM_DIR/pelbo.ini" ] || e2e_fail "no pelbo.ini was written"
+    local lines
+    lines="$(wc -l <"$E2E_PROGRAM_DIR/pelbo.ini")"
+    [ "$lines" -eq 18 ] || e2e_fail "pelbo.ini has $lines lines, not 18"
+    [ "$(e2e_ini_line 0)" = "pelbo 1.0 ini file" ] || e2e_fail "pelbo.ini lacks its header"
+    [ "$(e2e_ini_line 17)" = "end of file" ] || e2e_fail "pelbo.ini lacks its trailer"
+    while [ $# -ge 2 ]; do
+        local got
+        got="$(e2e_ini_line "$1")"
+        [ "$got" = "$2" ] || e2e_fail "pelbo.ini line $1 is '$got', expected '$2'"
+        shift 2
+    done
+}
+
+# e2e_log_line NAME processed|aborted|notcropped: the log's line for a file, with CR LF.
+e2e_log_line() {
+    local message
+    case "$2" in
+        processed) message="File processed succesfully." ;;
+        aborted) message="File length less than or equal to start byte value, aborted." ;;
+        notcropped) message="File length after first step less than desired truncated length.  File not truncated." ;;
+        *) e2e_fail "unknown outcome $2" ;;
+    esac
+    printf '%s\t\t\t%s\r\n' "$1" "$message"
+}
+
+# e2e_expect_bytes FILE EXPECTED: FILE holds exactly the bytes EXPECTED (a file name, or "-"
+# for stdin).
+e2e_expect_bytes() {
+    [ -e "$1" ] || e2e_fail "$1 does not exist"
+    cmp -s "$1" "$2" || e2e_fail "$1 does not hold the expected bytes ($(stat -c %s "$1") bytes)"
+}
+
+# e2e_expect_log FOLDER [NAME OUTCOME]...: the folder's pelbo.log holds exactly these lines,
+# in this order (none: there is no log).
+e2e_expect_log() {
+    local log="$1/pelbo.log"
+    shift
+    if [ $# -eq 0 ]; then
+        e2e_expect_missing "$log"
+        return
+    fi
+    local expected="$E2E_WORK/expected.log"
+    : >"$expected"
+    while [ $# -ge 2 ]; do
+        e2e_log_line "$1" "$2" >>"$expected"
+        shift 2
+    done
+    [ -e "$log" ] || e2e_fail "$log does not exist"
+    cmp -s "$log" "$expected" || e2e_fail "$log holds $(od -c "$log" | head -8)"
+}
+
+e2e_expect_missing() {
+    [ ! -e "$1" ] || e2e_fail "$1 should not exist"
+}
+
+# e2e_launch: copies the program into the program folder, starts it there and waits for its
+# main window; $E2E_MAIN is the window's id.
+e2e_launch() {
+    cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
+    (cd "$E2E_PROGRAM_DIR" && exec ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
+    E2E_PROGRAM_PID=$!
+    e2e_wait_title Pelbo
+    E2E_MAIN="$WINDOW"
+    e2e_focus "$E2E_MAIN"
+}
+
+# e2e_find_title TITLE: the id of the program's shown window titled exactly TITLE, if any.
+e2e_find_title() {
+    { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name "^$1\$" 2>/dev/null ||
+        true; } | head -n 1
+}
+
+# e2e_wait_title TITLE [SECONDS]: waits for that window; WINDOW is its id.
+e2e_wait_title() {
+    local limit=$((${2:-10} * 50)) i
+    for ((i = 0; i < limit; i++)); do
+        WINDOW="$(e2e_find_title "$1")"
+        [ -z "$WINDOW" ] || return 0
+        e2e_running || e2e_fail "the program ended while waiting for '$1'"
+        sleep 0.02
+    done
+    e2e_fail "no window titled '$1' came up"
+}
+
+# e2e_answer TITLE KEY...: waits for the dialog, gives it the keyboard, presses the keys and
+# waits for it to go.
+e2e_answer() {
+    local title="$1"
+    shift
+    e2e_wait_title "$title"
+    e2e_focus "$WINDOW"
+    e2e_key "$@"
+    e2e_wait_gone "$title"
+}
+
+# e2e_wait_gone TITLE: waits until no window of that title is shown.
+e2e_wait_gone() {
+    e2e_poll 10 e2e_title_gone "$1" || e2e_fail "the window '$1' stays"
+}
+
+e2e_title_gone() {
+    [ -z "$(e2e_find_title "$1")" ]
+}
+
+e2e_running() {
+    kill -0 "$E2E_PROGRAM_PID" 2>/dev/null
+}
+
+# e2e_wait_end: waits for the program to end by itself, and checks it ended well.
+e2e_wait_end() {
+    local i
+    for ((i = 0; i < 500; i++)); do
+        if ! e2e_running; then
+            local status=0
+            wait "$E2E_PROGRAM_PID" || status=$?
+            E2E_PROGRAM_PID=""
+            [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+            return 0
+        fi
+        sleep 0.02
+    done
+    e2e_fail "the program did not end"
+}
+
+# e2e_exit: presses Escape (the Exit button) in the main window and waits for the end.
+e2e_exit() {
+    e2e_focus "$E2E_MAIN"
+    e2e_key Escape
+    e2e_wait_end
+}
+
+# e2e_focus WINDOW: gives the window the keyboard; without a window manager nothing else does.
+e2e_focus() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+}
+
+# e2e_key KEY...: key presses as xdotool names them (Return, ctrl+a, alt+f, Tab).
+e2e_key() {
+    xdotool key --clearmodifiers "$@"
+}
+
+# e2e_type TEXT: types the text into the focused control.
+e2e_type() {
+    xdotool type --delay 5 -- "$1"
+}
+
+# e2e_click WINDOW X Y [MODIFIER]: a left click at that client position, with ctrl or shift
+# held when asked.
+e2e_click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    if [ -n "${4:-}" ]; then
+        xdotool keydown "$4" click 1 keyup "$4"
+    else
+        xdotool click 1
+    fi
+}
+
+e2e_double_click() {
+    xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 80 1
+}
+
+# e2e_geometry WINDOW: sets X Y WIDTH HEIGHT of the window's client area on the screen.
+e2e_geometry() {
+    local info
+    info="$(xwininfo -id "$1")"
+    X="$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")"
+    Y="$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")"
+    WIDTH="$(awk '/Width:/ {print $2}' <<<"$info")"
+    HEIGHT="$(awk '/Height:/ {print $2}' <<<"$info")"
+}
+
+# e2e_frame WINDOW: sets FRAME_X FRAME_Y, the top-left corner of the window with its frame,
+# and FRAME_LEFT FRAME_TOP, the frame's width at the left and top (0 without a manager).
+e2e_frame() {
+    e2e_geometry "$1"
+    FRAME_LEFT=0 FRAME_TOP=0
+    local extents
+    extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')"
+    if [ -n "$extents" ]; then
+        FRAME_LEFT="$(cut -d, -f1 <<<"$extents" | tr -d ' ')"
+        FRAME_TOP="$(cut -d, -f3 <<<"$extents" | tr -d ' ')"
+    fi
+    FRAME_X=$((X - FRAME_LEFT))
+    FRAME_Y=$((Y - FRAME_TOP))
+}
+
+# e2e_state WINDOW: the window's _NET_WM_STATE atoms, as the window manager keeps them.
+e2e_state() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= //p'
+}
+
+# e2e_pixel WINDOW X Y: the colour at that client position, as #RRGGBB.
+e2e_pixel() {
+    import -silent -window "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | head -n 1
+}
+
+# e2e_column WINDOW X: the colours of the pixel column X of the window, one line each, top first.
+e2e_column() {
+    import -silent -window "$1" -crop "1x100000+$2+0" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n 's/^0,\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p'
+}
+
+# The main window's layout keeps the buttons and the option frame at fixed distances from its
+# bottom edge; these give their client positions at the current size (pixels).
+e2e_main_layout() {
+    e2e_geometry "$E2E_MAIN"
+    BUTTON_Y=$((HEIGHT - 30 + 12))         # the middle of the button row
+    START_X=$((120 / 15 + 36)) EXIT_X=$((1440 / 15 + 36)) ABOUT_X=$((2760 / 15 + 36))
+    FRAME_Y=$((HEIGHT - 102))              # the top of the option frame
+    SKIP_Y=$((FRAME_Y + 16 + 8)) CROP_Y=$((FRAME_Y + 40 + 8))
+    CHECK_X=$((8 + 120 / 15 + 8))          # on the check box's square
+    FILES_X=$((WIDTH * 7 / 10))            # well inside the file list
+    TREE_X=$((WIDTH / 10))                 # inside the folder tree, near its left edge
+}
+
+# e2e_measure_rows: clicks the first file and measures its highlight: LIST_TOP is the first
+# pixel row of the list's entries, ROW_HEIGHT the height of one entry.
+e2e_measure_rows() {
+    local edge band
+    edge="$(e2e_column "$E2E_MAIN" "$FILES_X" | awk 'NR == 1 {c = $2} $2 != c {print $1; exit}')"
+    [ -n "$edge" ] || e2e_fail "the file list was not found"
+    e2e_click "$E2E_MAIN" "$FILES_X" $((edge + 6))
+    local i
+    for ((i = 0; i < 100; i++)); do
+        band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"
+        [ -z "$band" ] || break
+        sleep 0.02
+    done
+    [ -n "$band" ] || e2e_fail "clicking the first file selects nothing"
+    LIST_TOP="${band% *}" ROW_HEIGHT="${band#* }"
+    [ "$ROW_HEIGHT" -ge 8 ] || e2e_fail "the file list's rows were not found ($band)"
+}
+
+# Reads "Y #RRGGBB" lines and prints the top and height of the first run of the selection's
+# colour (Qt's style draws it as a blue gradient).
+e2e_highlight_band() {
+    awk 'function byte(h) { return (index("0123456789ABCDEF", substr(h, 1, 1)) - 1) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 1 }
+         function blue(c) { c = toupper(c); return byte(substr(c, 6, 2)) - byte(substr(c, 2, 2)) > 96 }
+         blue($2) { if (!n) top = $1; n++; next }
+         n { exit }
+         END { if (n) print top, n }'
+}
+
+# e2e_click_file ROW [MODIFIER]: clicks entry ROW (from 0) of the file list; the first call
+# measures the rows (and so clicks the first entry before).
+e2e_click_file() {
+    [ -n "${ROW_HEIGHT:-}" ] || e2e_measure_rows
+    e2e_click "$E2E_MAIN" "$FILES_X" $((LIST_TOP + $1 * ROW_HEIGHT + ROW_HEIGHT / 2)) "${2:-}"
+}

@@ -1,0 +1,17 @@
+# Ctrl+A in the file list selects every file and Enter presses Start, the default button.
+source "$(dirname "$0")/e2e.bash"
+e2e_begin "$@"
+e2e_file a.bin 100
+e2e_file b.bin 5
+e2e_ini 8=0 9=40 12=1
+e2e_launch
+e2e_key ctrl+a Return
+e2e_answer 'Done!' Return
+e2e_exit
+
+e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 0 40)
+e2e_expect_bytes "$E2E_DATA/a.bin.bak" <(e2e_pattern 0 100)
+e2e_expect_bytes "$E2E_DATA/b.bin" <(e2e_pattern 0 5)
+e2e_expect_bytes "$E2E_DATA/b.bin.bak" <(e2e_pattern 0 5)
+e2e_expect_log "$E2E_DATA" a.bin processed b.bin notcropped
+e2e_expect_ini 8 40 9 40 10 -2147483643 11 0 12 1
