@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "platform/names.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
@@ -16,11 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+constexpr int kBarSteps = 1000;
 
 std::chrono::milliseconds& ShowDelay() {
     static std::chrono::milliseconds delay(500);
     return delay;
+}
+
+std::chrono::milliseconds& RedrawInterval() {
+    static std::chrono::milliseconds interval(50);
+    return interval;
 }
 
 // Closing the window or pressing Escape asks for a stop, like its Cancel button.
@@ -58,12 +65,16 @@ struct ProgressWindow::Impl {
         dialog->setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(dialog.get());
         fileLine = new QLabel(dialog.get());
+        fileLine->setObjectName(QStringLiteral("lblFile"));
         nameLine = new QLabel(dialog.get());
+        nameLine->setObjectName(QStringLiteral("lblName"));
         nameLine->setTextFormat(Qt::PlainText);
         bar = new QProgressBar(dialog.get());
-        bar->setRange(0, 1000);
+        bar->setObjectName(QStringLiteral("barRun"));
+        bar->setRange(0, kBarSteps);
         bar->setTextVisible(false);
         bytesLine = new QLabel(dialog.get());
+        bytesLine->setObjectName(QStringLiteral("lblBytes"));
         cancel = new QPushButton(QObject::tr("Cancel"), dialog.get());
         cancel->setObjectName(QStringLiteral("cmdCancel"));
         QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
@@ -82,15 +93,22 @@ struct ProgressWindow::Impl {
         fileLine->setText(QObject::tr("File %1 of %2")
                               .arg(locale.toString(static_cast<qlonglong>(number)),
                                    locale.toString(static_cast<qlonglong>(count))));
-        nameLine->setText(ToQt(name));
+        nameLine->setText(ToQt(DisplayName(name)));
         bytesLine->setText(QObject::tr("%1 of %2 bytes")
                                .arg(locale.toString(static_cast<qlonglong>(done)),
                                     locale.toString(static_cast<qlonglong>(total))));
-        bar->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+        bar->setValue(BarValue());
         if (dialog->cancelled) {
             cancel->setEnabled(false);
-            cancel->setText(QObject::tr("Stopping after this file"));
+            cancel->setText(QObject::tr("Stopping"));
         }
+    }
+
+    int BarValue() const {
+        if (total > 0) {
+            return static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kBarSteps / total);
+        }
+        return count > 0 ? static_cast<int>((number - 1) * kBarSteps / count) : 0;
     }
 };
 
@@ -104,8 +122,6 @@ void ProgressWindow::StartFile(std::int64_t number, std::int64_t count, const st
     impl_->number = number;
     impl_->count = count;
     impl_->name = name;
-    impl_->done = 0;
-    impl_->total = 0;
     Update();
 }
 
@@ -127,9 +143,13 @@ void ProgressWindow::SetShowDelay(std::chrono::milliseconds delay) {
     ShowDelay() = delay;
 }
 
+void ProgressWindow::SetRedrawInterval(std::chrono::milliseconds interval) {
+    RedrawInterval() = interval;
+}
+
 void ProgressWindow::Update() {
     const auto now = Clock::now();
-    if (impl_->dialog && now - impl_->lastRedraw < kRedrawInterval) {
+    if (impl_->dialog && now - impl_->lastRedraw < RedrawInterval()) {
         return;
     }
     if (!impl_->dialog) {
