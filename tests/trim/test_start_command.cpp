@@ -20,6 +20,7 @@
 
 #include "platform/controls.h"
 #include "platform/faults.h"
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/views.h"
 #include "platform/window.h"
@@ -225,6 +226,54 @@ TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
     EXPECT_EQ(dialogs.Shown()[0].title, "Unexpected Error");
     EXPECT_TRUE(Untouched("a"));
     EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+}
+
+// The names in the list are the files' bytes: a name that is not UTF-8 is trimmed and logged
+// as it is, and never mistaken for one that renders the same.
+TEST_F(StartCommand, NamesThatAreNotUtf8AreTrimmedAndLoggedByTheirBytes) {
+    const std::string latin1 = "caf\xe9.bin";
+    const std::string loneFF = "\xff.bin";
+    const std::string replacement = "\xef\xbf\xbd.bin";  // what a rendering makes of \xff
+    MakeFiles({{latin1, 100}, {loneFF, 100}, {replacement, 100}});
+    Select({latin1, loneFF});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes(latin1), contents[latin1].substr(10));
+    EXPECT_EQ(ReadBytes(latin1 + ".bak"), contents[latin1]);
+    EXPECT_EQ(ReadBytes(loneFF), contents[loneFF].substr(10));
+    EXPECT_EQ(ReadBytes(loneFF + ".bak"), contents[loneFF]);
+    EXPECT_TRUE(Untouched(replacement));
+    std::string log;
+    for (std::int32_t i = 0; i < File1.ListCount(); ++i) {
+        if (File1.Selected(i)) {
+            log += LogLine(File1.List(i), kProcessed);
+        }
+    }
+    EXPECT_EQ(ReadBytes("pelbo.log"), log);
+    EXPECT_NE(log.find("\xff.bin\t\t\t"), std::string::npos);
+    EXPECT_NE(log.find("caf\xe9.bin\t\t\t"), std::string::npos);
+}
+
+// A folder deeper than a path the system takes in one call is listed, entered and worked in.
+TEST_F(StartCommand, FilesInAFolderDeeperThan4095BytesAreTrimmedThere) {
+    const std::string deep = testing_support::MakeDeepFolder(5000);
+    platform::ChangeFolder(deep);
+    MakeFiles({{"a", 100}});
+    platform::ChangeFolder(folder.Path());
+    File1.SetPath(deep);
+    ASSERT_EQ(File1.ListCount(), 1);
+    File1.SetSelected(0, true);
+    platform::ChangeFolder(deep);
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("1", "0");
+
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+    EXPECT_EQ(platform::CurrentFolder(), deep);
 }
 
 // The progress window shown from the first file and redrawn at every report, with a watcher
