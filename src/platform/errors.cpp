@@ -16,6 +16,7 @@ std::string ErrorDescription(ErrorNumber number) {
         {9, "Subscript out of range"},
         {11, "Division by zero"},
         {13, "Type mismatch"},
+        {18, "User interrupt occurred"},
         {51, "Internal error"},
         {52, "Bad file name or number"},
         {53, "File not found"},

@@ -14,6 +14,7 @@ inline constexpr ErrorNumber InvalidArgument = 5;
 inline constexpr ErrorNumber Overflow = 6;
 inline constexpr ErrorNumber OutOfMemory = 7;
 inline constexpr ErrorNumber TypeMismatch = 13;
+inline constexpr ErrorNumber UserInterrupt = 18;  // the user stopped the work under way
 inline constexpr ErrorNumber InternalError = 51;
 inline constexpr ErrorNumber BadFileName = 52;
 inline constexpr ErrorNumber FileNotFound = 53;

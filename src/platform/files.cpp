@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/folder.h"
+#include "platform/folders.h"
 
 namespace platform {
 
@@ -76,8 +77,15 @@ std::string CurrentFolder() {
 
 void ChangeFolder(const std::string& path) {
     faults::Check(Step::ChangeFolder);
-    if (::chdir(path.c_str()) != 0) {
+    if (::chdir(path.c_str()) == 0) {
+        return;
+    }
+    if (errno != ENAMETOOLONG) {
         RaiseErrno(errno == ENOENT ? ENOTDIR : errno, path);
+    }
+    // Too long for one call: entered through a descriptor opened a piece at a time.
+    if (::fchdir(FolderHandle::Open(path, false).Descriptor()) != 0) {
+        RaiseErrno(errno, path);
     }
 }
 

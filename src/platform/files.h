@@ -10,7 +10,7 @@
 struct stat;
 
 // The operating system's file services. Every failure throws platform::Error.
-// Names are UTF-8 and relative names resolve against the current folder.
+// Names are bytes and relative names resolve against the current folder.
 
 namespace platform {
 

@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/names.h"
 
 namespace platform {
 
@@ -18,6 +22,11 @@ namespace {
 struct DirCloser {
     void operator()(DIR* dir) const noexcept { ::closedir(dir); }
 };
+
+// A folder that is not there is a path not found, as for any folder the program enters.
+[[noreturn]] void RaiseFolderErrno(int error, const std::string& path) {
+    RaiseErrno(error == ENOENT ? ENOTDIR : error, path);
+}
 
 // The kind of an entry, following a symbolic link; 0 for a link that leads nowhere.
 mode_t KindOf(int folderFd, const dirent& entry) {
@@ -40,25 +49,28 @@ mode_t KindOf(int folderFd, const dirent& entry) {
 }
 
 std::vector<std::string> List(const std::string& folder, mode_t kind) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    const int folderFd = FolderHandle::Open(folder, true).Release();
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(folderFd));
     if (!dir) {
-        RaiseErrno(errno == ENOENT ? ENOTDIR : errno, folder);
+        const int error = errno;
+        ::close(folderFd);
+        RaiseFolderErrno(error, folder);
     }
     struct Named {
         QString key;
         std::string name;
     };
     std::vector<Named> found;
-    const int fd = ::dirfd(dir.get());
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (entry->d_name[0] != '.' && KindOf(fd, *entry) == kind) {
-            found.push_back({QString::fromUtf8(entry->d_name).toCaseFolded(), entry->d_name});
+        if (entry->d_name[0] != '.' && KindOf(folderFd, *entry) == kind) {
+            std::string name = entry->d_name;
+            found.push_back({QString::fromStdString(DisplayName(name)).toCaseFolded(), name});
         }
         errno = 0;
     }
     if (errno != 0) {
-        RaiseErrno(errno, folder);
+        RaiseFolderErrno(errno, folder);
     }
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
         const int byKey = a.key.compare(b.key);
@@ -70,6 +82,50 @@ std::vector<std::string> List(const std::string& folder, mode_t kind) {
         names.push_back(std::move(entry.name));
     }
     return names;
+}
+
+int OpenFolderAt(int at, const std::string& path, bool forReading) {
+    const int flags = (forReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+    return ::openat(at, path.c_str(), flags);
+}
+
+// Opens a path too long for one call: pieces of it that fit, each ended at a slash, are
+// opened in turn relative to the one before.
+int OpenLongPath(const std::string& path, bool forReading) {
+    std::size_t start = path.find_first_not_of('/');
+    if (start == std::string::npos) {
+        return OpenFolderAt(AT_FDCWD, "/", forReading);  // nothing but slashes
+    }
+    int at = AT_FDCWD;
+    if (path[0] == '/') {
+        at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at < 0) {
+            return -1;
+        }
+    }
+    while (start != std::string::npos) {
+        std::size_t end = path.size();
+        if (end - start >= PATH_MAX) {
+            end = path.rfind('/', start + PATH_MAX - 1);
+            if (end == std::string::npos || end <= start) {
+                end = start + PATH_MAX;  // one name longer than any the system allows
+            }
+        }
+        const std::size_t next = path.find_first_not_of('/', end);
+        const bool last = next == std::string::npos;
+        const int fd = OpenFolderAt(at, path.substr(start, end - start), last && forReading);
+        const int error = errno;
+        if (at != AT_FDCWD) {
+            ::close(at);
+        }
+        if (fd < 0) {
+            errno = error;
+            return -1;
+        }
+        at = fd;
+        start = next;
+    }
+    return at;
 }
 
 }  // namespace
@@ -87,6 +143,54 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
         return folder + name;
     }
     return folder + "/" + name;
+}
+
+bool IsFolder(const std::string& path) {
+    try {
+        FolderHandle::Open(path, false);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::int64_t ListedLength(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+FolderHandle FolderHandle::Open(const std::string& path, bool forReading) {
+    if (path.empty()) {
+        RaiseFolderErrno(ENOENT, path);
+    }
+    const int fd = path.size() < PATH_MAX ? OpenFolderAt(AT_FDCWD, path, forReading)
+                                          : OpenLongPath(path, forReading);
+    if (fd < 0) {
+        RaiseFolderErrno(errno, path);
+    }
+    return FolderHandle(fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FolderHandle::~FolderHandle() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int FolderHandle::Release() {
+    return std::exchange(fd_, -1);
 }
 
 }  // namespace platform

@@ -7,8 +7,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/end_requests.h"
+#include "platform/names.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
@@ -17,11 +19,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+constexpr int kBarSteps = 1000;
 
 std::chrono::milliseconds& ShowDelay() {
     static std::chrono::milliseconds delay(500);
     return delay;
+}
+
+std::chrono::milliseconds& RedrawInterval() {
+    static std::chrono::milliseconds interval(50);
+    return interval;
 }
 
 // Closing the window or pressing Escape asks for a stop, like its Cancel button.
@@ -60,12 +67,16 @@ struct ProgressWindow::Impl {
         dialog->setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(dialog.get());
         fileLine = new QLabel(dialog.get());
+        fileLine->setObjectName(QStringLiteral("lblFile"));
         nameLine = new QLabel(dialog.get());
+        nameLine->setObjectName(QStringLiteral("lblName"));
         nameLine->setTextFormat(Qt::PlainText);
         bar = new QProgressBar(dialog.get());
-        bar->setRange(0, 1000);
+        bar->setObjectName(QStringLiteral("barRun"));
+        bar->setRange(0, kBarSteps);
         bar->setTextVisible(false);
         bytesLine = new QLabel(dialog.get());
+        bytesLine->setObjectName(QStringLiteral("lblBytes"));
         cancel = new QPushButton(QObject::tr("Cancel"), dialog.get());
         cancel->setObjectName(QStringLiteral("cmdCancel"));
         QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
@@ -84,15 +95,22 @@ struct ProgressWindow::Impl {
         fileLine->setText(QObject::tr("File %1 of %2")
                               .arg(locale.toString(static_cast<qlonglong>(number)),
                                    locale.toString(static_cast<qlonglong>(count))));
-        nameLine->setText(ToQt(name));
+        nameLine->setText(ToQt(DisplayName(name)));
         bytesLine->setText(QObject::tr("%1 of %2 bytes")
                                .arg(locale.toString(static_cast<qlonglong>(done)),
                                     locale.toString(static_cast<qlonglong>(total))));
-        bar->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+        bar->setValue(BarValue());
         if (dialog->cancelled) {
             cancel->setEnabled(false);
-            cancel->setText(QObject::tr("Stopping after this file"));
+            cancel->setText(QObject::tr("Stopping"));
         }
+    }
+
+    int BarValue() const {
+        if (total > 0) {
+            return static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * kBarSteps / total);
+        }
+        return count > 0 ? static_cast<int>((number - 1) * kBarSteps / count) : 0;
     }
 };
 
@@ -106,8 +124,6 @@ void ProgressWindow::StartFile(std::int64_t number, std::int64_t count, const st
     impl_->number = number;
     impl_->count = count;
     impl_->name = name;
-    impl_->done = 0;
-    impl_->total = 0;
     Update();
 }
 
@@ -117,9 +133,12 @@ void ProgressWindow::SetBytes(std::int64_t done, std::int64_t total) {
     Update();
 }
 
-// An end of the program asked for from outside stops the run as Cancel does.
 bool ProgressWindow::Cancelled() const {
-    return (impl_->dialog && impl_->dialog->cancelled) || EndRequested();
+    return impl_->dialog && impl_->dialog->cancelled;
+}
+
+bool ProgressWindow::StopBeforeNextFile() const {
+    return Cancelled() || EndRequested();
 }
 
 bool ProgressWindow::Shown() const {
@@ -130,9 +149,13 @@ void ProgressWindow::SetShowDelay(std::chrono::milliseconds delay) {
     ShowDelay() = delay;
 }
 
+void ProgressWindow::SetRedrawInterval(std::chrono::milliseconds interval) {
+    RedrawInterval() = interval;
+}
+
 void ProgressWindow::Update() {
     const auto now = Clock::now();
-    if (impl_->dialog && now - impl_->lastRedraw < kRedrawInterval) {
+    if (impl_->dialog && now - impl_->lastRedraw < RedrawInterval()) {
         return;
     }
     if (!impl_->dialog) {

@@ -1,7 +1,5 @@
 #include "platform/views.h"
 
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -15,16 +13,12 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/names.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
 
 namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 void RequireFolder(const std::string& path) {
     if (!IsFolder(path)) {
@@ -79,7 +73,21 @@ std::unique_ptr<Peer> NewViewPeer(QWidget* parent, const std::string& name) {
     return std::make_unique<Peer>(widget);
 }
 
-constexpr int kPathRole = Qt::UserRole;
+// Each entry keeps the bytes of its name or path; what it shows is their rendering.
+constexpr int kBytesRole = Qt::UserRole;
+
+QString Shown(const std::string& bytes) {
+    return ToQt(DisplayName(bytes));
+}
+
+QByteArray BytesToQt(const std::string& bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string BytesOf(const QVariant& data) {
+    const QByteArray bytes = data.toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 }  // namespace
 
@@ -89,7 +97,7 @@ DriveList::DriveList(Container& parent, std::string name)
     auto* box = ThePeer().As<QComboBox>();
     Refresh();
     QObject::connect(box, &QComboBox::activated, [this, box](int index) {
-        const std::string picked = FromQt(box->itemData(index).toString());
+        const std::string picked = BytesOf(box->itemData(index));
         RunHandler([this, picked] { Pick(picked); });
     });
 }
@@ -116,7 +124,7 @@ void DriveList::Refresh() {
     box->clear();
     const QIcon icon = box->style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const auto& drive : Drives()) {
-        box->addItem(icon, ToQt(drive), ToQt(drive));
+        box->addItem(icon, Shown(drive), BytesToQt(drive));
     }
     Show(drive_);
 }
@@ -126,9 +134,10 @@ void DriveList::Refresh() {
 void DriveList::Show(const std::string& drive) {
     auto* box = ThePeer().As<QComboBox>();
     const QSignalBlocker blocker(box);
-    int index = box->findData(ToQt(drive));
+    int index = box->findData(BytesToQt(drive));
     if (index < 0) {
-        box->addItem(box->style()->standardIcon(QStyle::SP_DriveHDIcon), ToQt(drive), ToQt(drive));
+        box->addItem(box->style()->standardIcon(QStyle::SP_DriveHDIcon), Shown(drive),
+                     BytesToQt(drive));
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);
@@ -145,7 +154,7 @@ FolderTree::FolderTree(Container& parent, std::string name)
     tree->setUniformRowHeights(true);
     Rebuild();
     QObject::connect(tree, &QTreeWidget::itemActivated, [this](QTreeWidgetItem* item, int) {
-        const std::string path = FromQt(item->data(0, kPathRole).toString());
+        const std::string path = BytesOf(item->data(0, kBytesRole));
         RunHandler([this, path] { SetPath(path); });
     });
 }
@@ -175,7 +184,7 @@ void FolderTree::Rebuild() {
     const QIcon closed = tree->style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     auto* item = new QTreeWidgetItem(tree, QStringList(QStringLiteral("/")));
-    item->setData(0, kPathRole, QStringLiteral("/"));
+    item->setData(0, kBytesRole, BytesToQt("/"));
     item->setIcon(0, open);
     std::string chain = "/";
     std::size_t start = 1;
@@ -187,16 +196,16 @@ void FolderTree::Rebuild() {
         if (end > start) {
             const std::string part = path_.substr(start, end - start);
             chain = JoinPath(chain, part);
-            item = new QTreeWidgetItem(item, QStringList(ToQt(part)));
-            item->setData(0, kPathRole, ToQt(chain));
+            item = new QTreeWidgetItem(item, QStringList(Shown(part)));
+            item->setData(0, kBytesRole, BytesToQt(chain));
             item->setIcon(0, open);
         }
         start = end + 1;
     }
     QTreeWidgetItem* current = item;
     for (const auto& folder : Readable(ListSubfolders, path_)) {
-        auto* child = new QTreeWidgetItem(current, QStringList(ToQt(folder)));
-        child->setData(0, kPathRole, ToQt(JoinPath(path_, folder)));
+        auto* child = new QTreeWidgetItem(current, QStringList(Shown(folder)));
+        child->setData(0, kBytesRole, BytesToQt(JoinPath(path_, folder)));
         child->setIcon(0, closed);
     }
     tree->expandAll();
@@ -230,25 +239,27 @@ void FileList::Refresh() {
 
 void FileList::Reload(bool keepSelection) {
     auto* list = ThePeer().As<QListWidget>();
-    std::set<QString> selected;
+    std::set<std::string> selected;
     if (keepSelection) {
         for (const QListWidgetItem* item : list->selectedItems()) {
-            selected.insert(item->text());
+            selected.insert(BytesOf(item->data(kBytesRole)));
         }
     }
-    QStringList names;
-    for (const auto& name : Readable(ListFiles, path_)) {
-        names.append(ToQt(name));
+    const std::vector<std::string> names = Readable(ListFiles, path_);
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto& name : names) {
+        shown.append(Shown(name));
     }
     const QSignalBlocker blocker(list);
     list->setUpdatesEnabled(false);
     list->clear();
-    list->addItems(names);
-    if (!selected.empty()) {
-        for (int i = 0; i < list->count(); ++i) {
-            if (selected.count(list->item(i)->text()) != 0) {
-                list->item(i)->setSelected(true);
-            }
+    list->addItems(shown);  // in one go: adding items one by one costs the view far more
+    for (int i = 0; i < list->count(); ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        list->item(i)->setData(kBytesRole, BytesToQt(name));
+        if (selected.count(name) != 0) {
+            list->item(i)->setSelected(true);
         }
     }
     list->setUpdatesEnabled(true);
@@ -266,7 +277,7 @@ void FileList::CheckIndex(std::int32_t index) const {
 
 std::string FileList::List(std::int32_t index) const {
     CheckIndex(index);
-    return FromQt(ThePeer().As<QListWidget>()->item(index)->text());
+    return BytesOf(ThePeer().As<QListWidget>()->item(index)->data(kBytesRole));
 }
 
 bool FileList::Selected(std::int32_t index) const {

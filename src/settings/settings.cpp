@@ -43,10 +43,12 @@ SettingsPlace FindSettingsPlace() {
     return {platform::UserConfigFolder() + "/pelbo", false};
 }
 
-// A folder whose name holds a line break cannot stand on one line of the file; the start
-// folder, where the next start would fall back to, takes its place so the file keeps its shape.
+// A folder whose name holds a line break cannot stand on one line of the file, nor one longer
+// than a line may be; the start folder, where the next start would fall back to, takes its
+// place so the file keeps its shape.
 std::string RememberableFolder(const std::string& folder, const SettingsPlace& place) {
-    return folder.find_first_of("\r\n") == std::string::npos ? folder : place.StartFolder();
+    const bool fits = folder.size() <= kMaxLineBytes && folder.find_first_of("\r\n") == std::string::npos;
+    return fits ? folder : place.StartFolder();
 }
 
 // When the settings were not applied to the end, the view goes to the start folder. The

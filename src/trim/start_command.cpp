@@ -1,9 +1,11 @@
 #include "trim/start_command.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/numbers.h"
 #include "platform/progress.h"
 #include "prompt/prompt.h"
@@ -36,52 +38,91 @@ bool FieldsHoldNumbers(const platform::TextField& txtStart, const platform::Text
     return true;
 }
 
-// Keeps the progress window told of the bytes of the file at work, for as long as it lives.
+// The share of a file's length that `done` of the `toCopy` bytes of its copy stand for.
+std::int64_t ShareOf(std::int64_t length, std::int64_t done, std::int64_t toCopy) {
+    if (toCopy <= 0) {
+        return 0;
+    }
+    const double share = static_cast<double>(std::clamp<std::int64_t>(done, 0, toCopy)) /
+                         static_cast<double>(toCopy);
+    return static_cast<std::int64_t>(share * static_cast<double>(length));
+}
+
+// Keeps the progress window told of the bytes of the whole run, for as long as it lives: every
+// file counts with its length at the start of the run, the file at work with the share of its
+// copy done. Once the user has pressed Cancel, the copy of the file at work stops with 18
+// "User interrupt occurred", and the trim puts that file back as it was.
 class ProgressReport {
 public:
-    explicit ProgressReport(platform::ProgressWindow& window) {
-        SetTrimProgress(
-            [&window](std::int64_t done, std::int64_t total) { window.SetBytes(done, total); });
+    ProgressReport(platform::ProgressWindow& window, std::vector<std::int64_t> lengths)
+        : window_(window), lengths_(std::move(lengths)) {
+        for (const std::int64_t length : lengths_) {
+            total_ += length;
+        }
+        SetTrimProgress([this](std::int64_t done, std::int64_t toCopy) {
+            window_.SetBytes(before_ + ShareOf(lengths_[file_], done, toCopy), total_);
+            if (window_.Cancelled() && done < toCopy) {
+                platform::Raise(platform::err::UserInterrupt);
+            }
+        });
     }
     ~ProgressReport() { SetTrimProgress({}); }
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
+
+    void StartFile(std::size_t file) { file_ = file; }
+    void EndFile() {
+        before_ += lengths_[file_];
+        window_.SetBytes(before_, total_);
+    }
+
+private:
+    platform::ProgressWindow& window_;
+    std::vector<std::int64_t> lengths_;
+    std::int64_t total_ = 0;
+    std::int64_t before_ = 0;  // the lengths of the files done
+    std::size_t file_ = 0;
 };
 
-// Trims one file; a failure, after which the file is as it was, is offered for retry.
-void ProcessWithRetry(std::string& fileName, const platform::TextField& txtStart,
+// Trims one file; a failure, after which the file is as it was, is offered for retry. False
+// when the user stopped the run inside the file.
+bool ProcessWithRetry(std::string& fileName, const platform::TextField& txtStart,
                       const platform::TextField& txtLength) {
-    RetryStep([&] {
-        // Read afresh for each try: TrimFile sets the crop length to 0 for a file too short.
-        std::int32_t skipCount = FieldNumber(txtStart.Text()).value();
-        std::int32_t cropLength = FieldNumber(txtLength.Text()).value();
-        ProcessFile(fileName, skipCount, cropLength);
-    });
+    platform::ErrorNumber failure = 0;
+    const bool done = RetryStep(
+        [&] {
+            // Read afresh for each try: TrimFile sets the crop length to 0 for a file too short.
+            std::int32_t skipCount = FieldNumber(txtStart.Text()).value();
+            std::int32_t cropLength = FieldNumber(txtLength.Text()).value();
+            ProcessFile(fileName, skipCount, cropLength);
+        },
+        {platform::err::UserInterrupt}, &failure);
+    return done || failure != platform::err::UserInterrupt;
 }
 
-// Hands the entries to ProcessFile in list order, until the user stops the run; returns how
-// many were handed.
-std::int64_t ProcessEntries(const platform::FileList& File1,
-                            const std::vector<std::int32_t>& entries,
-                            const platform::TextField& txtStart,
-                            const platform::TextField& txtLength) {
-    if (entries.empty()) {
-        return 0;
+// Hands the files to ProcessFile in list order, until the user stops the run.
+void ProcessEntries(const std::vector<std::string>& names, const platform::TextField& txtStart,
+                    const platform::TextField& txtLength) {
+    std::vector<std::int64_t> lengths;
+    lengths.reserve(names.size());
+    for (const auto& name : names) {
+        lengths.push_back(platform::ListedLength(name));
     }
     platform::ProgressWindow progress("Pelbo");
-    const ProgressReport report(progress);
-    const auto fileCount = static_cast<std::int64_t>(entries.size());
-    std::int64_t handedCount = 0;
-    for (const std::int32_t entryIndex : entries) {
-        if (progress.Cancelled()) {
+    ProgressReport report(progress, std::move(lengths));
+    const auto fileCount = static_cast<std::int64_t>(names.size());
+    for (std::size_t file = 0; file < names.size(); ++file) {
+        progress.StartFile(static_cast<std::int64_t>(file) + 1, fileCount, names[file]);
+        if (progress.StopBeforeNextFile()) {
             break;
         }
-        std::string fileName = File1.List(entryIndex);
-        progress.StartFile(handedCount + 1, fileCount, fileName);
-        ProcessWithRetry(fileName, txtStart, txtLength);
-        ++handedCount;
+        report.StartFile(file);
+        std::string fileName = names[file];
+        if (!ProcessWithRetry(fileName, txtStart, txtLength)) {
+            break;
+        }
+        report.EndFile();
     }
-    return handedCount;
 }
 
 }  // namespace
@@ -96,28 +137,29 @@ std::optional<std::int32_t> FieldNumber(const std::string& text) {
 
 void ProcessSelection(platform::FileList& File1, platform::TextField& txtStart,
                       platform::TextField& txtLength) {
-    std::vector<std::int32_t> selected;
+    std::vector<std::string> names;
     const std::int32_t entryCount = File1.ListCount();
     for (std::int32_t entryIndex = 0; entryIndex < entryCount; ++entryIndex) {
         if (File1.Selected(entryIndex)) {
-            selected.push_back(entryIndex);
+            names.push_back(File1.List(entryIndex));
         }
     }
-    if (!selected.empty() && !FieldsHoldNumbers(txtStart, txtLength)) {
+    if (names.empty()) {
+        platform::ShowMessage("You haven't selected any files", "Duh!",
+                              platform::DialogButtons::Ok);
+        return;
+    }
+    if (!FieldsHoldNumbers(txtStart, txtLength)) {
         return;
     }
     // The folder is held open for the run, so all its names are looked up in that one folder.
     std::optional<RunFolderScope> runFolder;
-    if (!selected.empty() && !RetryStep([&] { runFolder.emplace(); })) {
+    if (!RetryStep([&] { runFolder.emplace(); })) {
         return;
     }
-    const std::int64_t handedCount = ProcessEntries(File1, selected, txtStart, txtLength);
-    if (handedCount != 0) {
-        platform::ShowMessage("Done", "Done!", platform::DialogButtons::Ok);
-    } else {
-        platform::ShowMessage("You haven't selected any files", "Duh!",
-                              platform::DialogButtons::Ok);
-    }
+    // A run the user stopped ends with the same dialog as one that went through.
+    ProcessEntries(names, txtStart, txtLength);
+    platform::ShowMessage("Done", "Done!", platform::DialogButtons::Ok);
 }
 
 }  // namespace Code

@@ -17,7 +17,8 @@ std::optional<std::int32_t> FieldNumber(const std::string& text);
 // the crop length of `txtLength`, in the current folder, then says it is done; with no file
 // selected it says so and changes nothing. Fields that do not hold fitting numbers are
 // reported before anything is touched. A file that fails is offered for retry; Cancel goes on
-// with the next one.
+// with the next one. Cancel in the progress window stops the run at once: the file at work is
+// put back as it was, with no log line, and the run ends with "Done" as usual.
 void ProcessSelection(platform::FileList& File1, platform::TextField& txtStart,
                       platform::TextField& txtLength);
 

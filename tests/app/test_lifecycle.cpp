@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/lifecycle.h"
 #include "platform/end_requests.h"
@@ -308,6 +311,59 @@ TEST_F(Program, ASecondRunComesBackAsTheFirstWasLeft) {
 
     Exit();
     EXPECT_EQ(Settings(), firstSettings);
+}
+
+// The lines of a settings file, without their CR LF.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// A folder name that is not UTF-8, entered from the tree, is remembered as its bytes and is
+// the folder shown again at the next start.
+TEST_F(Program, AFolderNamedInLatin1EnteredFromTheTreeIsRememberedAcrossARestart) {
+    const std::string odd = folder.Path() + "/caf\xe9";
+    std::filesystem::create_directory(odd);
+    testing_support::WriteBytes(odd + "/inside\xe9", "x");
+    Code::MainForm().RefreshFiles();
+    auto* tree = Find<QTreeWidget>(Form(), "Dir1");
+    const auto found = tree->findItems("caf\\xE9", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setFocus();
+    tree->setCurrentItem(found[0]);
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_EQ(platform::CurrentFolder(), odd);
+    ASSERT_EQ(Code::MainForm().File1.ListCount(), 1);
+
+    ExitAndRestart();
+    const auto lines = LinesOf(Settings());
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[16], odd);
+
+    frmMain& again = Code::MainForm();
+    EXPECT_EQ(platform::CurrentFolder(), odd);
+    EXPECT_EQ(again.Dir1.Path(), odd);
+    EXPECT_EQ(Find<QTreeWidget>(Form(), "Dir1")->currentItem()->text(0).toStdString(), "caf\\xE9");
+    ASSERT_EQ(again.File1.ListCount(), 1);
+    EXPECT_EQ(again.File1.List(0), "inside\xe9");
+}
+
+// So is a folder deeper than a path the system takes in one call.
+// A line of the settings file holds at most 4 KiB; a deeper folder is not remembered, and the
+// file stays one the next start reads.
+TEST_F(Program, AFolderDeeperThanALineOfTheSettingsIsRememberedAsTheProgramFolder) {
+    const std::string deep = testing_support::MakeDeepFolder(5000);
+    Code::MainForm().Dir1.SetPath(deep);
+    ASSERT_EQ(platform::CurrentFolder(), deep);
+    ExitAndRestart();
+    const auto lines = LinesOf(Settings());
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[16], folder.Path());
+    EXPECT_EQ(platform::CurrentFolder(), folder.Path());
 }
 
 class ExitAway : public Program, public ::testing::WithParamInterface<std::int16_t> {};

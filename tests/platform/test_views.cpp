@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <set>
 
 #include "platform/drives.h"
 #include "platform/errors.h"
@@ -15,6 +16,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/names.h"
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/errors.h"
@@ -214,6 +216,171 @@ TEST(FileList, AFolderOfFortyThousandFilesIsListedWhole) {
     list.SetSelected(kFiles - 1, true);
     EXPECT_TRUE(list.Selected(kFiles - 1));
     EXPECT_FALSE(list.Selected(32767));
+}
+
+struct RenderingCase {
+    const char* what;
+    std::string name;
+    std::string shown;
+};
+
+class Renderings : public ::testing::TestWithParam<RenderingCase> {};
+
+TEST_P(Renderings, ValidUtf8ShowsAsItIsOtherBytesAndControlsAsEscapes) {
+    EXPECT_EQ(platform::DisplayName(GetParam().name), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Renderings,
+    ::testing::Values(RenderingCase{"plain", "plain.txt", "plain.txt"},
+                      RenderingCase{"utf8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                                    "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+                      RenderingCase{"latin1", "caf\xe9.bin", "caf\\xE9.bin"},
+                      RenderingCase{"lone_ff", "\xff.bin", "\\xFF.bin"},
+                      RenderingCase{"real_replacement_mark", "\xef\xbf\xbd.bin",
+                                    "\xef\xbf\xbd.bin"},
+                      RenderingCase{"line_break_and_tab", "a\nb\tc\x7f", "a\\x0Ab\\x09c\\x7F"},
+                      RenderingCase{"overlong_slash", "\xc0\xaf", "\\xC0\\xAF"},
+                      RenderingCase{"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
+                      RenderingCase{"beyond_unicode", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+                      RenderingCase{"cut_short", "\xe2\x82", "\\xE2\\x82"},
+                      RenderingCase{"stray_continuation", "a\x80z", "a\\x80z"},
+                      RenderingCase{"lead_then_ascii",
+                                    "\xc3"
+                                    "A",
+                                    "\\xC3"
+                                    "A"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+// Names that are not UTF-8 beside one that really holds the replacement mark, which a
+// rendering through text would make of them.
+class OddNames : public ::testing::Test {
+protected:
+    OddNames() {
+        for (const auto& name : {kLatin1, kLoneFF, kReplacement}) {
+            WriteBytes(name, "x");
+        }
+        std::filesystem::create_directory(folder.Path() + "/" + kFolder);
+        WriteBytes(std::string(kFolder) + "/inside\xfe", "x");
+    }
+    ~OddNames() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    static constexpr const char* kLatin1 = "caf\xe9.bin";
+    static constexpr const char* kLoneFF = "\xff.bin";
+    static constexpr const char* kReplacement = "\xef\xbf\xbd.bin";
+    static constexpr const char* kFolder = "caf\xe9";
+
+    testing_support::TempFolder folder;
+    platform::Window window{"frmTest"};
+};
+
+TEST_F(OddNames, TheFileListKeepsEachNamesBytesAndShowsItsRendering) {
+    platform::FileList list(window, "File1");
+    const Names entries = Entries(list);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()),
+              (std::set<std::string>{kLatin1, kLoneFF, kReplacement}));
+    auto* widget = Find<QListWidget>(window, "File1");
+    for (int i = 0; i < widget->count(); ++i) {
+        EXPECT_EQ(widget->item(i)->text().toStdString(),
+                  platform::DisplayName(entries[static_cast<std::size_t>(i)]));
+    }
+
+    // The selection follows the bytes through a refresh, not the rendering.
+    const auto loneFF = std::find(entries.begin(), entries.end(), kLoneFF) - entries.begin();
+    list.SetSelected(static_cast<std::int32_t>(loneFF), true);
+    list.Refresh();
+    Names selected;
+    for (std::int32_t i = 0; i < list.ListCount(); ++i) {
+        if (list.Selected(i)) {
+            selected.push_back(list.List(i));
+        }
+    }
+    EXPECT_EQ(selected, Names{kLoneFF});
+}
+
+TEST_F(OddNames, AFolderOfSuchANameIsEnteredFromTheTreeByItsBytes) {
+    platform::FolderTree tree(window, "Dir1");
+    platform::FileList list(window, "File1");
+    tree.OnChange = [&] { list.SetPath(tree.Path()); };
+    window.Show();
+    QApplication::setActiveWindow(Find(window, "frmTest"));
+
+    auto* widget = Find<QTreeWidget>(window, "Dir1");
+    const auto found = widget->findItems("caf\\xE9", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    widget->setFocus();
+    widget->setCurrentItem(found[0]);
+    QTest::keyClick(widget, Qt::Key_Return);
+
+    EXPECT_EQ(tree.Path(), folder.Path() + "/" + kFolder);
+    EXPECT_EQ(widget->currentItem()->text(0).toStdString(), "caf\\xE9");
+    EXPECT_EQ(Entries(list), Names{"inside\xfe"});
+    EXPECT_EQ(Find<QListWidget>(window, "File1")->item(0)->text().toStdString(), "inside\\xFE");
+}
+
+TEST_F(OddNames, ADriveOfSuchANameIsPickedByItsBytes) {
+    const std::string stick = folder.Path() + "/" + kFolder;
+    platform::OverrideDrives({stick});
+    platform::DriveList drives(window, "Drive1");
+    auto* box = Find<QComboBox>(window, "Drive1");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(1).toStdString(), platform::DisplayName(stick));
+    drives.SetDrive(stick + "/inside\xfe");
+    EXPECT_EQ(drives.Drive(), stick);
+    EXPECT_EQ(box->currentIndex(), 1);
+    platform::OverrideDrives({});
+}
+
+// A folder deeper than a path the system takes in one call.
+class DeepFolder : public ::testing::Test {
+protected:
+    DeepFolder() : deep(testing_support::MakeDeepFolder(5000)) {
+        platform::ChangeFolder(deep);
+        WriteBytes("kept", "x");
+        std::filesystem::create_directory("below");
+        platform::ChangeFolder(folder.Path());
+    }
+    ~DeepFolder() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    testing_support::TempFolder folder;
+    std::string deep;
+};
+
+TEST_F(DeepFolder, IsEnteredListedAndShownThroughFolderDescriptors) {
+    ASSERT_GT(deep.size(), 4096u);
+    EXPECT_TRUE(platform::IsFolder(deep));
+    EXPECT_FALSE(platform::IsFolder(deep + "/kept"));
+    EXPECT_EQ(platform::ListFiles(deep), Names{"kept"});
+    EXPECT_EQ(platform::ListSubfolders(deep), Names{"below"});
+
+    platform::ChangeFolder(deep + "/below");
+    EXPECT_EQ(platform::CurrentFolder(), deep + "/below");
+    platform::ChangeFolder(deep + "/below/..");
+    EXPECT_EQ(platform::CurrentFolder(), deep);
+
+    platform::Window window("frmTest");
+    platform::FolderTree tree(window, "Dir1");
+    platform::FileList list(window, "File1");
+    EXPECT_EQ(tree.Path(), deep);
+    EXPECT_EQ(Entries(list), Names{"kept"});
+    auto* widget = Find<QTreeWidget>(window, "Dir1");
+    ASSERT_EQ(widget->currentItem()->childCount(), 1);
+    EXPECT_EQ(widget->currentItem()->child(0)->text(0), "below");
+    tree.SetPath(deep + "/below");
+    EXPECT_EQ(widget->currentItem()->text(0), "below");
+}
+
+TEST_F(DeepFolder, WhatIsNotThereFailsWithTheNumbersOfAShortPath) {
+    EXPECT_EQ(ErrorOf([&] { platform::ChangeFolder(deep + "/missing"); }),
+              platform::err::PathNotFound);
+    EXPECT_EQ(ErrorOf([&] { platform::ChangeFolder(deep + "/kept"); }),
+              platform::err::PathNotFound);
+    EXPECT_EQ(ErrorOf([&] { static_cast<void>(platform::ListFiles(deep + "/missing")); }),
+              platform::err::PathNotFound);
+    EXPECT_EQ(ErrorOf([&] { platform::ChangeFolder(deep + "/" + std::string(300, 'n')); }),
+              platform::err::BadFileName);
+    EXPECT_EQ(platform::CurrentFolder(), folder.Path());
 }
 
 // Volumes named by the test: a drive's root is a plain folder here.

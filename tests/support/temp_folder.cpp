@@ -1,5 +1,7 @@
 #include "support/temp_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,39 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
+
+namespace {
+
+// Removes `name` in the folder `at` and, for a folder, everything in it, going down by
+// descriptors so that no path grows long.
+void RemoveTree(int at, const std::string& name) {
+    const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(at, name.c_str(), 0);
+        return;
+    }
+    ::fchmod(fd, 0700);
+    if (DIR* dir = ::fdopendir(::dup(fd))) {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string entryName = entry->d_name;
+            if (entryName != "." && entryName != "..") {
+                names.push_back(entryName);
+            }
+        }
+        ::closedir(dir);
+        for (const auto& entryName : names) {
+            RemoveTree(fd, entryName);
+        }
+    }
+    ::close(fd);
+    ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
 
 TempFolder::TempFolder() : previous_(std::filesystem::current_path().string()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelbo-test-XXXXXX").string();
@@ -32,6 +65,9 @@ TempFolder::~TempFolder() {
         }
     }
     std::filesystem::remove_all(path_, ignored);
+    if (Exists(path_)) {
+        RemoveTree(AT_FDCWD, path_);  // too deep for whole paths
+    }
 }
 
 void WriteBytes(const std::string& name, const std::string& bytes) {
@@ -55,12 +91,36 @@ bool Exists(const std::string& name) {
     return ::lstat(name.c_str(), &info) == 0;
 }
 
+std::set<std::string> FolderEntries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 void MakeNumberedFiles(int count, const std::string& bytes) {
     for (int i = 0; i < count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%05d", i);
         WriteBytes(name, bytes);
     }
+}
+
+std::string MakeDeepFolder(std::size_t minimum) {
+    const std::string start = std::filesystem::current_path().string();
+    const std::string name(200, 'd');
+    std::string path = start;
+    while (path.size() <= minimum) {
+        if (::mkdir(name.c_str(), 0755) != 0 || ::chdir(name.c_str()) != 0) {
+            throw std::runtime_error("cannot make a deep folder");
+        }
+        path += "/" + name;
+    }
+    if (::chdir(start.c_str()) != 0) {
+        throw std::runtime_error("cannot go back from a deep folder");
+    }
+    return path;
 }
 
 std::string PatternBytes(std::size_t count, unsigned seed) {

@@ -1,12 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/faults.h"
@@ -114,6 +117,62 @@ TEST(FailedTrims, RenameFailureChangesNothing) {
     platform::faults::Clear();
     EXPECT_EQ(ReadBytes("file"), "0123456789");
     EXPECT_FALSE(Exists("file.bak"));
+}
+
+// The Start command stops a trim from the copy's progress report when the user presses
+// Cancel: the file, a sparse one here, is back under its name as the same file with the same
+// bytes and the same holes, and the log has no line for it.
+TEST(StoppedTrims, AStopFromTheProgressReportPutsASparseFileBack) {
+    testing_support::TempFolder folder;
+    constexpr off_t kLength = off_t{64} << 20;
+    const std::string head = PatternBytes(3u << 20, 1);
+    const std::string tail = PatternBytes(5000, 2);
+    {
+        WriteBytes("file", head);
+        const int fd = ::open("file", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), kLength - off_t{5000}), 5000);
+        ::close(fd);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat("file", &before), 0);
+    std::vector<std::int64_t> reports;
+    Code::SetTrimProgress([&](std::int64_t done, std::int64_t total) {
+        reports.push_back(done);
+        if (done < total) {
+            platform::Raise(platform::err::UserInterrupt);
+        }
+    });
+    std::string name = "file";
+    std::int32_t skip = 10;
+    std::int32_t crop = 0;
+    platform::ErrorNumber number = 0;
+    try {
+        Code::ProcessFile(name, skip, crop);
+    } catch (const platform::Error& error) {
+        number = error.Number();
+    }
+    Code::SetTrimProgress({});
+
+    EXPECT_EQ(number, platform::err::UserInterrupt);
+    EXPECT_EQ(reports.size(), 1u);
+    struct stat after {};
+    ASSERT_EQ(::stat("file", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, kLength);
+    EXPECT_EQ(after.st_blocks, before.st_blocks);
+    // The data at both ends; the hole between them is counted by the blocks above.
+    const auto readAt = [](off_t offset, std::size_t count) {
+        std::string bytes(count, '\0');
+        const int fd = ::open("file", O_RDONLY);
+        const ssize_t got = ::pread(fd, bytes.data(), count, offset);
+        ::close(fd);
+        return got == static_cast<ssize_t>(count) ? bytes : std::string();
+    };
+    EXPECT_TRUE(readAt(0, head.size()) == head);
+    EXPECT_TRUE(readAt(kLength - off_t{5000}, tail.size()) == tail);
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "pelbo.log"}));
+    EXPECT_EQ(ReadBytes("pelbo.log"), "");
 }
 
 // Runs `body` in a child process with a private mount namespace, so it can mount a small

@@ -4,14 +4,23 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/controls.h"
 #include "platform/faults.h"
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/views.h"
 #include "platform/window.h"
@@ -219,30 +228,216 @@ TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
     EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
 }
 
-// The run stops after the file at work when the progress window's Cancel is pressed.
-TEST_F(StartCommand, CancelInTheProgressWindowStopsAfterTheFileInProgress) {
-    MakeFiles({{"a", 3 << 20}, {"b", 100}, {"c", 100}});
-    Select({"a", "b", "c"});
-    platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(0));
-    bool pressed = false;
-    QTimer::singleShot(0, [&] {
+// The names in the list are the files' bytes: a name that is not UTF-8 is trimmed and logged
+// as it is, and never mistaken for one that renders the same.
+TEST_F(StartCommand, NamesThatAreNotUtf8AreTrimmedAndLoggedByTheirBytes) {
+    const std::string latin1 = "caf\xe9.bin";
+    const std::string loneFF = "\xff.bin";
+    const std::string replacement = "\xef\xbf\xbd.bin";  // what a rendering makes of \xff
+    MakeFiles({{latin1, 100}, {loneFF, 100}, {replacement, 100}});
+    Select({latin1, loneFF});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes(latin1), contents[latin1].substr(10));
+    EXPECT_EQ(ReadBytes(latin1 + ".bak"), contents[latin1]);
+    EXPECT_EQ(ReadBytes(loneFF), contents[loneFF].substr(10));
+    EXPECT_EQ(ReadBytes(loneFF + ".bak"), contents[loneFF]);
+    EXPECT_TRUE(Untouched(replacement));
+    std::string log;
+    for (std::int32_t i = 0; i < File1.ListCount(); ++i) {
+        if (File1.Selected(i)) {
+            log += LogLine(File1.List(i), kProcessed);
+        }
+    }
+    EXPECT_EQ(ReadBytes("pelbo.log"), log);
+    EXPECT_NE(log.find("\xff.bin\t\t\t"), std::string::npos);
+    EXPECT_NE(log.find("caf\xe9.bin\t\t\t"), std::string::npos);
+}
+
+// A folder deeper than a path the system takes in one call is listed, entered and worked in.
+TEST_F(StartCommand, FilesInAFolderDeeperThan4095BytesAreTrimmedThere) {
+    const std::string deep = testing_support::MakeDeepFolder(5000);
+    platform::ChangeFolder(deep);
+    MakeFiles({{"a", 100}});
+    platform::ChangeFolder(folder.Path());
+    File1.SetPath(deep);
+    ASSERT_EQ(File1.ListCount(), 1);
+    File1.SetSelected(0, true);
+    platform::ChangeFolder(deep);
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("1", "0");
+
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+    EXPECT_EQ(platform::CurrentFolder(), deep);
+}
+
+// The progress window shown from the first file and redrawn at every report, with a watcher
+// that looks at it at each redraw and may press its Cancel.
+class ProgressRun : public StartCommand {
+protected:
+    ProgressRun() {
+        platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(0));
+        platform::ProgressWindow::SetRedrawInterval(std::chrono::milliseconds(0));
+    }
+    ~ProgressRun() override {
+        watcher_->over = true;
+        platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(500));
+        platform::ProgressWindow::SetRedrawInterval(std::chrono::milliseconds(50));
+    }
+
+    struct Seen {
+        std::string file;   // "File N of M"
+        std::string name;   // the name line
+        std::string bytes;  // "X of Y bytes"
+        int bar = -1;
+        int barMaximum = 0;
+    };
+
+    // `watch` sees the window at every redraw until it returns true, having pressed Cancel or
+    // not, or the window has gone. It runs from the window's own event handling, as a user's
+    // click would.
+    void Watch(std::function<bool(const Seen&)> watch) {
+        watcher_->watch = std::move(watch);
+        Poll(watcher_);
+    }
+
+    static void PressCancel() { Window()->findChild<QPushButton*>("cmdCancel")->click(); }
+
+private:
+    struct Watcher {
+        std::function<bool(const Seen&)> watch;
+        bool windowSeen = false;
+        bool over = false;
+    };
+
+    static QWidget* Window() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->isVisible() && widget->objectName() == "frmProgress") {
-                widget->findChild<QPushButton*>("cmdCancel")->click();
-                pressed = true;
+                return widget;
             }
         }
+        return nullptr;
+    }
+
+    // The watcher is shared with the queued call, which may come after the test has ended.
+    static void Poll(std::shared_ptr<Watcher> watcher) {
+        QTimer::singleShot(0, [watcher] {
+            QWidget* window = Window();
+            if (watcher->over || (window == nullptr && watcher->windowSeen)) {
+                return;
+            }
+            if (window == nullptr) {
+                Poll(watcher);
+                return;
+            }
+            watcher->windowSeen = true;
+            Seen seen;
+            seen.file = window->findChild<QLabel*>("lblFile")->text().toStdString();
+            seen.name = window->findChild<QLabel*>("lblName")->text().toStdString();
+            seen.bytes = window->findChild<QLabel*>("lblBytes")->text().toStdString();
+            const auto* bar = window->findChild<QProgressBar*>("barRun");
+            seen.bar = bar->value();
+            seen.barMaximum = bar->maximum();
+            if (!watcher->watch(seen)) {
+                Poll(watcher);
+            }
+        });
+    }
+
+    std::shared_ptr<Watcher> watcher_ = std::make_shared<Watcher>();
+};
+
+// The copy of a large file stops at its next report; the file is back as it was.
+TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
+    MakeFiles({{"a", 100}, {"b", (5 << 20) + 3}, {"c", 100}});
+    Select({"a", "b", "c"});
+    std::vector<std::string> seenInB;
+    Watch([&](const Seen& seen) {
+        if (seen.file != "File 2 of 3" || seen.bar == 0) {
+            return false;  // b has not copied a byte yet
+        }
+        seenInB.push_back(seen.bytes);
+        PressCancel();
+        return true;
     });
     dialogs.Answer(PromptAnswer::Ok);
     Run("1", "0");
-    platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(500));
 
-    EXPECT_TRUE(pressed);
+    ASSERT_EQ(seenInB.size(), 1u);
     EXPECT_EQ(OnlyDialog(), "Done!: Done");
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
     EXPECT_TRUE(Untouched("b"));
     EXPECT_TRUE(Untouched("c"));
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+    EXPECT_EQ(testing_support::FolderEntries("."),
+              (std::set<std::string>{"a", "a.bak", "b", "c", "pelbo.log"}));
+}
+
+// Cancel between two files: the one done stays done, the next does not start.
+TEST_F(ProgressRun, CancelAsTheNextFileComesUpStopsBeforeIt) {
+    MakeFiles({{"a", 3 << 20}, {"b", 100}, {"c", 100}});
+    Select({"a", "b", "c"});
+    Watch([&](const Seen& seen) {
+        if (seen.file != "File 2 of 3") {
+            return false;
+        }
+        PressCancel();
+        return true;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("1", "0");
+
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_TRUE(Untouched("c"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+}
+
+// The bar counts the lengths of all the selected files as they were when the run started,
+// whatever part of each is copied; the text names the file at work.
+TEST_F(ProgressRun, TheBarCountsTheBytesOfTheWholeSelection) {
+    const std::string odd = "caf\xe9.bin";
+    MakeFiles({{"a", 3 << 20}, {odd, 1 << 20}, {"d", 4 << 20}, {"unselected", 100}});
+    Select({"a", odd, "d"});
+    const std::int64_t total = (3 << 20) + (1 << 20) + (4 << 20);
+    std::vector<Seen> seen;
+    Watch([&](const Seen& now) {
+        seen.push_back(now);
+        return false;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("0", "1048576");  // a third of a, all of the second file, a quarter of d
+
+    ASSERT_FALSE(seen.empty());
+    const int maximum = seen.front().barMaximum;
+    ASSERT_GT(maximum, 0);
+    const auto barFor = [&](std::int64_t done) { return static_cast<int>(done * maximum / total); };
+    std::map<std::string, std::vector<int>> bars;  // by file line
+    for (const Seen& now : seen) {
+        bars[now.file].push_back(now.bar);
+        if (now.file == "File 2 of 3") {
+            EXPECT_EQ(now.name, "caf\\xE9.bin");
+        }
+    }
+    ASSERT_EQ(bars.size(), 3u);
+    // Each file starts where the files before it end, with their whole lengths counted.
+    EXPECT_EQ(bars["File 1 of 3"].front(), 0);
+    EXPECT_EQ(bars["File 2 of 3"].front(), barFor(3 << 20));
+    EXPECT_EQ(bars["File 3 of 3"].front(), barFor(4 << 20));
+    EXPECT_EQ(seen.back().bar, maximum);
+    EXPECT_EQ(seen.back().bytes,
+              QLocale().toString(static_cast<qlonglong>(total)).toStdString() + " of " +
+                  QLocale().toString(static_cast<qlonglong>(total)).toStdString() + " bytes");
+    for (const auto& [file, values] : bars) {
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << file;
+    }
+    EXPECT_EQ(ReadBytes(odd), contents[odd]);  // not cropped: its length was the crop length
 }
 
 // A bad field is reported with its text before anything is touched, not even the log.
