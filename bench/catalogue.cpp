@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "trim/trim.h"
 #include "window_job.h"
 
@@ -106,19 +109,23 @@ Job CropJob(const Fixture& big, const Sizes& sizes) {
     const auto crop = static_cast<std::int32_t>(sizes.crop);
     Job job = NewJob("crop", SizeText(big.size) + ", skip 1000, crop " + SizeText(crop));
     job.tools.push_back(PelboTrim(big, 1000, crop));
+    job.tools.push_back(PelboLoopTrim(big, 1000, crop));
     job.tools.push_back(DdTool(big, 1000, crop));
     job.tools.push_back(TailTool(big, 1000, crop));
     job.tools.push_back(WriteOnlyFloor(big, crop));
+    job.tools.push_back(MemoryCopy(crop));
     return job;
 }
 
 Job NoCropJob(const Fixture& big) {
     Job job = NewJob("nocrop", SizeText(big.size) + ", skip 1000, no crop");
     job.tools.push_back(PelboTrim(big, 1000, 0));
+    job.tools.push_back(PelboLoopTrim(big, 1000, 0));
     job.tools.push_back(DdTool(big, 1000, 0));
     job.tools.push_back(TailTool(big, 1000, 0));
     job.tools.push_back(CpTool(big));
     job.tools.push_back(WriteOnlyFloor(big, big.size - 1000));
+    job.tools.push_back(MemoryCopy(big.size - 1000));
     return job;
 }
 
@@ -276,6 +283,54 @@ Tool PelboTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
             throw std::runtime_error("the log does not hold the line for " + fixture.name);
         }
     };
+    return tool;
+}
+
+Tool PelboLoopTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
+    Tool tool = PelboTrim(fixture, skip, crop);
+    tool.name = "Pelbo ProcessFile, 1 MiB read/write loop";
+    auto run = tool.run;
+    tool.run = [run] {
+        platform::SetLargeCopy(platform::LargeCopy::ReadWriteLoop);
+        try {
+            const Sample sample = run();
+            platform::SetLargeCopy(platform::LargeCopy::Splice);
+            return sample;
+        } catch (...) {
+            platform::SetLargeCopy(platform::LargeCopy::Splice);
+            throw;
+        }
+    };
+    return tool;
+}
+
+Tool MemoryCopy(std::int64_t count) {
+    Tool tool;
+    tool.name = "memory copy (memcpy, the physical limit)";
+    tool.reference = false;
+    tool.run = [count] {
+        // Two buffers larger than any processor cache, touched before the clock starts,
+        // copied from one to the other until `count` bytes have moved.
+        const std::size_t size = static_cast<std::size_t>(std::min<std::int64_t>(count, 256 * MiB));
+        std::vector<char> from(size, 1);
+        std::vector<char> to(size, 2);
+        const auto start = std::chrono::steady_clock::now();
+        char last = 0;
+        for (std::int64_t left = count; left > 0; left -= static_cast<std::int64_t>(size)) {
+            const auto piece =
+                static_cast<std::size_t>(std::min(left, static_cast<std::int64_t>(size)));
+            std::memcpy(to.data(), from.data(), piece);
+            last = static_cast<char>(last + to[piece - 1]);
+        }
+        volatile char kept = last;  // the copies' result is used, so none is left out
+        (void)kept;
+        Sample sample;
+        sample.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sample.memoryBytes = 2.0 * static_cast<double>(size);
+        return sample;
+    };
+    tool.check = [] {};
     return tool;
 }
 

@@ -42,6 +42,14 @@ Fixture SparseFixture(const std::string& parent, const std::string& folderName, 
 // Pelbo's ProcessFile on the fixture, undone before each run.
 Tool PelboTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop);
 
+// The same, with large ranges copied through a 1 MiB buffer (pread/pwrite) in place of the
+// pipe: the way the program copied before, and where a file system refuses splice.
+Tool PelboLoopTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop);
+
+// memcpy of `count` bytes between two buffers of this process: what copying them costs at
+// the least, with no file system, page cache or system call in the way.
+Tool MemoryCopy(std::int64_t count);
+
 // dd bs=1M doing what Pelbo does; `extra` adds operands (conv=sparse).
 Tool DdTool(const Fixture& fixture, std::int32_t skip, std::int32_t crop,
             const std::string& extra = "");

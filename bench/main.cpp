@@ -13,10 +13,10 @@
 #include <string>
 
 #include "catalogue.h"
+#include "filesystems.h"
 #include "growth.h"
 #include "jobs.h"
 #include "machine.h"
-#include "reflink.h"
 #include "support/dialogs.h"
 #include "targets.h"
 
@@ -40,8 +40,10 @@ struct Options {
         "  --runs N     timed runs of each tool after its warm-up (default 7)\n"
         "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
         "  --csv FILE   also write the table as CSV\n"
-        "  --only JOBS  only these jobs: crop window nocrop small sparse-crop sparse-nocrop\n"
-        "               xfs-crop xfs-nocrop xfs-unaligned\n");
+        "  --only JOBS  only the jobs whose keys start so: crop window nocrop small\n"
+        "               sparse-crop sparse-nocrop tmpfs-crop tmpfs-nocrop xfs-crop xfs-nocrop\n"
+        "               xfs-reflink-shared-crop xfs-reflink-shared-nocrop xfs-reflink-nocrop\n"
+        "               btrfs-crop btrfs-nocrop btrfs-shared-nocrop\n");
     std::exit(2);
 }
 
@@ -86,7 +88,7 @@ Options Parse(int argc, char** argv) {
     return options;
 }
 
-// Whether --only names the job, or the start of its key ("sparse", "xfs").
+// Whether --only names the job, or the start of its key ("sparse", "xfs", "btrfs").
 bool Chosen(const Options& options, const std::string& key) {
     if (options.only.empty()) {
         return true;
@@ -116,7 +118,7 @@ int Run(const Options& options) {
     std::vector<Result> results;
     std::vector<std::string> notes;
     auto makers = StandardJobs(parent, sizes, options.runs);
-    for (auto& make : ReflinkJobs(parent, sizes, options.runs)) {
+    for (auto& make : FileSystemJobs(parent, sizes)) {
         makers.push_back(std::move(make));
     }
     for (const auto& maker : makers) {

@@ -32,12 +32,15 @@ for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, sk
     grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
 done
 for tool in "dd bs=1M" "tail | head" "write-only floor" "cp (whole file)" "sh loop" \
-    "dd bs=1M conv=sparse" "Pelbo window"; do
+    "dd bs=1M conv=sparse" "Pelbo window" "1 MiB read/write loop" "memory copy"; do
     grep -qF "$tool" "$scratch/table.csv" || fail "no row for \"$tool\""
 done
-# As root with mkfs.xfs the XFS jobs run, otherwise the table says why they did not.
-grep -q "XFS reflink" "$scratch/table.csv" || grep -q "XFS with shared blocks: skipped" \
-    "$scratch/table.txt" || fail "the XFS jobs neither ran nor said why not"
+# As root with the mkfs tools the jobs on other file systems run, otherwise the table says
+# why they did not.
+for fs in tmpfs XFS "XFS reflink" btrfs; do
+    grep -q "^\"$fs: .*Pelbo" "$scratch/table.csv" || grep -q "^- $fs: skipped, " \
+        "$scratch/table.txt" || fail "the $fs jobs neither ran nor said why not"
+done
 grep -q "keeps the holes" "$scratch/table.txt" || fail "the sparse copy lost its holes"
 grep -q "^Targets" "$scratch/table.txt" || fail "no targets"
 

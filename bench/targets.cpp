@@ -1,6 +1,7 @@
 #include "targets.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace bench {
@@ -30,10 +31,15 @@ std::string Format(const char* format, double value) {
 // Pelbo's median against a limit times another row's median in the same job.
 void Ratio(const std::vector<Result>& results, const std::string& jobKey,
            const std::string& toolStart, const std::string& toolLabel, double limit,
-           const std::string& pelboStart = "Pelbo ProcessFile") {
-    const Result* pelbo = Find(results, jobKey, pelboStart);
+           const std::string& pelboName = "Pelbo ProcessFile") {
+    const Result* pelbo = nullptr;
+    for (const auto& r : results) {
+        if (r.jobKey == jobKey && r.tool == pelboName) {
+            pelbo = &r;
+        }
+    }
     const Result* other = Find(results, jobKey, toolStart);
-    if (pelbo == nullptr || other == nullptr) {
+    if (pelbo == nullptr || other == nullptr || other == pelbo) {
         return;
     }
     const double ratio = pelbo->Median() / other->Median();
@@ -47,12 +53,20 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
     std::printf("\nTargets (medians of this run%s):\n",
                 sizes.factor < 1 ? "; a scaled-down run, so only a sketch" : "");
     for (const char* job : {"crop", "nocrop"}) {
-        Ratio(results, job, "dd bs=1M", "dd bs=1M", 1.05);
+        Ratio(results, job, "dd bs=1M", "dd bs=1M", 0.8);
+        Ratio(results, job, "Pelbo ProcessFile, 1 MiB read/write loop", "the read/write loop", 0.8);
         Ratio(results, job, "write-only floor", "the write-only floor", 1.3);
+    }
+    // The jobs on the other file systems carry the file system's name.
+    std::set<std::string> seen;
+    for (const auto& r : results) {
+        if (r.job.find(": ") != std::string::npos && seen.insert(r.jobKey).second) {
+            Ratio(results, r.jobKey, "dd bs=1M", "dd bs=1M", 1.0);
+        }
     }
     if (const Result* small = Find(results, "small", "Pelbo")) {
         const double perSecond = sizes.smallFiles / small->Median();
-        Report(small->job + ": at least 10000 files per second", perSecond >= 10000,
+        Report(small->job + ": at least 12000 files per second", perSecond >= 12000,
                Format("%.0f files/s", perSecond));
         if (const Result* shell = Find(results, "small", "sh loop")) {
             std::printf("  (%.1f x as fast as the shell loop)\n",
@@ -67,7 +81,8 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
         Report(sparse->job + ": milliseconds (under 100 ms)", sparse->Median() < 0.1,
                Format("%.3f ms", sparse->Median() * 1e3));
     }
-    Ratio(results, "window", "Pelbo ProcessFile", "the bare ProcessFile", 1.10, "Pelbo window");
+    Ratio(results, "window", "Pelbo ProcessFile", "the bare ProcessFile", 1.05,
+          "Pelbo window: start, options, select, Start, Done");
     double bare = 0;
     double window = 0;
     for (const auto& r : results) {

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/splice_pipe.h"
 
 namespace platform {
 
@@ -19,9 +20,25 @@ namespace {
 
 using faults::Step;
 
-// A 1 MiB read/write loop keeps pace with the fastest tools for large ranges; below this
-// size the kernel's copy is cheaper, as it needs no buffer at all.
+// Ranges up to this size go through copy_file_range: one call, no pipe, no buffer. Larger
+// ones are spliced through the pipe, or go through a buffer of this size.
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+
+LargeCopy largeCopy = LargeCopy::Splice;
+
+// Errors by which splice() says it cannot work with these files (a file system without it);
+// the copy then goes on through a buffer.
+bool SpliceRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+ssize_t Splice(int from, loff_t* fromOffset, int to, loff_t* toOffset, std::size_t count) {
+    if (const int planned = faults::PlannedErrno(Step::Splice); planned != 0) {
+        errno = planned;
+        return -1;
+    }
+    return ::splice(from, fromOffset, to, toOffset, count, SPLICE_F_MOVE);
+}
 
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
@@ -43,7 +60,13 @@ public:
         if (to - from > kChunk) {
             TryClone(from, to);
         }
-        if (from < to && (to - from > kChunk || !TryKernelCopy(from, to))) {
+        if (from < to && to - from <= kChunk && TryKernelCopy(from, to)) {
+            return;
+        }
+        if (from < to && spliceMayWork_ && TrySplice(from, to)) {
+            return;
+        }
+        if (from < to) {
             CopyThroughBuffer(from, to);
         }
     }
@@ -114,6 +137,74 @@ private:
         return true;
     }
 
+    // False when splice() is refused; the caller then goes on from the first byte not yet
+    // in the target.
+    bool TrySplice(std::int64_t& from, std::int64_t to) {
+        SplicePipe* pipe = SplicePipe::Get();
+        if (pipe == nullptr) {
+            spliceMayWork_ = false;
+            return false;
+        }
+        const auto capacity = static_cast<std::int64_t>(pipe->Capacity());
+        while (from < to) {
+            faults::Check(Step::Read);
+            loff_t in = from;
+            const ssize_t got = Splice(source_.Descriptor(), &in, pipe->WriteEnd(), nullptr,
+                                       static_cast<std::size_t>(std::min(capacity, to - from)));
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                if (SpliceRefused(errno)) {
+                    spliceMayWork_ = false;
+                    return false;
+                }
+                RaiseErrno(errno);
+            }
+            if (got == 0) {
+                Raise(err::PastEndOfFile);  // the source has shrunk
+            }
+            if (!Drain(*pipe, from, got)) {
+                spliceMayWork_ = false;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Moves the `count` bytes in the pipe to the target at `from` less the offset. A pipe left
+    // holding bytes, by a failure or a refusal, is thrown away.
+    bool Drain(const SplicePipe& pipe, std::int64_t& from, ssize_t count) {
+        try {
+            while (count > 0) {
+                faults::Check(Step::Write);
+                loff_t out = from - offset_;
+                const ssize_t put = Splice(pipe.ReadEnd(), nullptr, target_.Descriptor(), &out,
+                                           static_cast<std::size_t>(count));
+                if (put < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    const int error = errno;
+                    SplicePipe::Drop();
+                    if (SpliceRefused(error)) {
+                        return false;
+                    }
+                    RaiseErrno(error);
+                }
+                count -= put;
+                from += put;
+                Advance(put);
+            }
+        } catch (...) {
+            if (count > 0) {
+                SplicePipe::Drop();
+            }
+            throw;
+        }
+        return true;
+    }
+
     void CopyThroughBuffer(std::int64_t from, std::int64_t to) {
         if (!buffer_) {
             buffer_.reset(std::aligned_alloc(4096, kChunk));
@@ -147,6 +238,7 @@ private:
     std::int64_t sourceLength_;
     std::int64_t block_;
     bool cloneMayWork_ = true;
+    bool spliceMayWork_ = largeCopy == LargeCopy::Splice;
     std::unique_ptr<void, FreeDeleter> buffer_;
     std::int64_t done_ = 0;
 };
@@ -172,6 +264,10 @@ std::int64_t NextHole(int fd, std::int64_t position, std::int64_t end) {
 }
 
 }  // namespace
+
+void SetLargeCopy(LargeCopy way) {
+    largeCopy = way;
+}
 
 void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, ByteWriter& target,
                const CopyProgress& progress) {

@@ -35,7 +35,7 @@ void Clear() {
     Plans().clear();
 }
 
-void Check(Step step) {
+int PlannedErrno(Step step) {
     auto& plans = Plans();
     for (auto it = plans.begin(); it != plans.end(); ++it) {
         if (it->step != step) {
@@ -50,6 +50,13 @@ void Check(Step step) {
         }
         const int errnoValue = it->errnoValue;
         plans.erase(it);
+        return errnoValue;
+    }
+    return 0;
+}
+
+void Check(Step step) {
+    if (const int errnoValue = PlannedErrno(step); errnoValue != 0) {
         RaiseErrno(errnoValue);
     }
 }

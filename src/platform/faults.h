@@ -20,6 +20,7 @@ enum class Step {
     Close,
     Lock,
     Link,
+    Splice,  // a call of splice(), refused or failed by the errno planned for it
 };
 
 // The call of `step` after `callsToPass` successful ones fails with `errnoValue`.
@@ -34,5 +35,9 @@ void Clear();
 
 // Called by the file services before each step; throws the planned failure.
 void Check(Step step);
+
+// For a call whose errors the caller sorts itself (some mean "try another way"): the errno
+// planned for this call of `step`, or 0 when it should go ahead.
+int PlannedErrno(Step step);
 
 }  // namespace platform::faults

@@ -118,6 +118,12 @@ using CopyProgress = std::function<void(std::int64_t bytesDone)>;
 void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, ByteWriter& target,
                const CopyProgress& progress = {});
 
+// How CopyBytes moves a range of more than 1 MiB that cannot share blocks: through a pipe
+// with splice() (the program's way), or through a 1 MiB buffer with pread/pwrite, which is
+// also where splice() is refused. The benchmark times the two side by side.
+enum class LargeCopy { Splice, ReadWriteLoop };
+void SetLargeCopy(LargeCopy way);
+
 // A text file of UTF-8 lines, each ended by CR LF.
 class TextWriter : public FileHandle {
 public:

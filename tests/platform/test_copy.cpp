@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <tuple>
 #include <vector>
 
 #include "platform/errors.h"
@@ -23,13 +24,15 @@ struct CopyCase {
     std::int64_t count;
 };
 
-class CopyRanges : public ::testing::TestWithParam<CopyCase> {
+class CopyRanges : public ::testing::TestWithParam<std::tuple<CopyCase, platform::LargeCopy>> {
 protected:
+    void TearDown() override { platform::SetLargeCopy(platform::LargeCopy::Splice); }
     TempFolder folder_;
 };
 
 TEST_P(CopyRanges, CopiesExactlyTheRange) {
-    const auto& c = GetParam();
+    const auto& [c, way] = GetParam();
+    platform::SetLargeCopy(way);
     const std::string bytes = PatternBytes(c.size);
     WriteBytes("source", bytes);
     {
@@ -49,14 +52,21 @@ TEST_P(CopyRanges, CopiesExactlyTheRange) {
                                        static_cast<std::size_t>(c.count)));
 }
 
-// Sizes around the 1 MiB chunk, where the copy changes its way of working.
+// Sizes around the 1 MiB chunk, where the copy changes its way of working, each through the
+// pipe and through the buffer.
 INSTANTIATE_TEST_SUITE_P(
     Table, CopyRanges,
-    ::testing::Values(CopyCase{"one_byte", 10, 9, 1}, CopyCase{"small_middle", 4096, 10, 1000},
-                      CopyCase{"chunk_exact", (1u << 20) + 5, 5, 1 << 20},
-                      CopyCase{"chunk_plus_one", (1u << 20) + 6, 5, (1 << 20) + 1},
-                      CopyCase{"several_chunks", 3u << 20, 12345, (3 << 20) - 12345 - 17}),
-    [](const auto& test) { return std::string(test.param.name); });
+    ::testing::Combine(
+        ::testing::Values(CopyCase{"one_byte", 10, 9, 1}, CopyCase{"small_middle", 4096, 10, 1000},
+                          CopyCase{"chunk_exact", (1u << 20) + 5, 5, 1 << 20},
+                          CopyCase{"chunk_plus_one", (1u << 20) + 6, 5, (1 << 20) + 1},
+                          CopyCase{"page_aligned", (2u << 20) + 8192, 4096, (2 << 20) + 4096},
+                          CopyCase{"several_chunks", 3u << 20, 12345, (3 << 20) - 12345 - 17}),
+        ::testing::Values(platform::LargeCopy::Splice, platform::LargeCopy::ReadWriteLoop)),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) == platform::LargeCopy::Splice ? "_splice" : "_loop");
+    });
 
 TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
     TempFolder folder;
