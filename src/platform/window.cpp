@@ -300,6 +300,7 @@ void Window::SetWidth(float width) {
     const int outer = CheckedPixels(width, false);
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.left() - margins.right());
+    impl_->top.width.Set(width, outer);
     impl_->SetInnerSize(
         {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalGeometry.height()});
 }
