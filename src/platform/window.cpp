@@ -194,6 +194,15 @@ struct Window::Impl {
 
     QRect OuterGeometry() const { return widget->geometry().marginsAdded(FrameMargins()); }
 
+    // A size below the minimum gives the minimum, in twips as it was given: the window system
+    // would hold the window there, and the size must read back as what the window is.
+    void HoldAtMinimum(float& twips, int& outer, float minimumTwips, int minimumPixels) const {
+        if (border != Border::FixedDialog && !minimumOuter.isEmpty() && outer < minimumPixels) {
+            twips = minimumTwips;
+            outer = minimumPixels;
+        }
+    }
+
     // Sets the size of the area inside the frame; away from the normal state it is the size
     // the window gets back when it is restored.
     void SetInnerSize(QSize size) {
@@ -328,7 +337,9 @@ struct Window::Impl {
     QSize clientSize;  // as the design asked for it, until the first showing
     std::optional<QMargins> loadedFrame;
     std::optional<std::int16_t> pendingState;
-    QSize minimumOuter;  // pixels, frame included
+    QSize minimumOuter;      // pixels, frame included
+    float minimumWidth = 0;  // twips, as given
+    float minimumHeight = 0;
     QSize reportedSize;
     std::int16_t reportedState = -1;
     QPointer<QPushButton> defaultButton;
@@ -417,7 +428,8 @@ void Window::SetTop(float top) {
 }
 
 void Window::SetWidth(float width) {
-    const int outer = CheckedPixels(width, false);
+    int outer = CheckedPixels(width, false);
+    impl_->HoldAtMinimum(width, outer, impl_->minimumWidth, impl_->minimumOuter.width());
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.left() - margins.right());
     impl_->top.width.Set(width, outer);
@@ -426,7 +438,8 @@ void Window::SetWidth(float width) {
 }
 
 void Window::SetHeight(float height) {
-    const int outer = CheckedPixels(height, false);
+    int outer = CheckedPixels(height, false);
+    impl_->HoldAtMinimum(height, outer, impl_->minimumHeight, impl_->minimumOuter.height());
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.top() - margins.bottom());
     impl_->top.height.Set(height, outer);
@@ -436,6 +449,8 @@ void Window::SetHeight(float height) {
 
 void Window::SetMinimumSize(float width, float height) {
     impl_->minimumOuter = QSize(CheckedPixels(width, false), CheckedPixels(height, false));
+    impl_->minimumWidth = width;
+    impl_->minimumHeight = height;
     impl_->ApplyMinimumSize();
 }
 

@@ -47,7 +47,8 @@ SettingsPlace FindSettingsPlace() {
 // than a line may be; the start folder, where the next start would fall back to, takes its
 // place so the file keeps its shape.
 std::string RememberableFolder(const std::string& folder, const SettingsPlace& place) {
-    const bool fits = folder.size() <= kMaxLineBytes && folder.find_first_of("\r\n") == std::string::npos;
+    const bool fits =
+        folder.size() <= kMaxLineBytes && folder.find_first_of("\r\n") == std::string::npos;
     return fits ? folder : place.StartFolder();
 }
 

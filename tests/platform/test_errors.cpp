@@ -42,17 +42,61 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{EBUSY, 75, "Path/File access error"}, ErrnoCase{ENOMEDIUM, 71, "Disk not ready"},
         ErrnoCase{ENODEV, 71, "Disk not ready"}, ErrnoCase{ENOMEM, 7, "Out of memory"},
         ErrnoCase{EINVAL, 5, "Invalid procedure call or argument"},
-        ErrnoCase{EOVERFLOW, 6, "Overflow"}));
+        ErrnoCase{EOVERFLOW, 6, "Overflow"}, ErrnoCase{ERANGE, 6, "Overflow"},
+        ErrnoCase{EFBIG, 61, "Disk full"}, ErrnoCase{ENOTEMPTY, 58, "File already exists"},
+        ErrnoCase{ENAMETOOLONG, 52, "Bad file name or number"},
+        ErrnoCase{EBADF, 52, "Bad file name or number"}, ErrnoCase{ENXIO, 71, "Disk not ready"},
+        ErrnoCase{ESTALE, 68, "Device unavailable"}, ErrnoCase{ENOTCONN, 68, "Device unavailable"},
+        ErrnoCase{EHOSTDOWN, 68, "Device unavailable"},
+        ErrnoCase{ELOOP, 75, "Path/File access error"},
+        ErrnoCase{ETXTBSY, 75, "Path/File access error"}));
 
 TEST(ErrnoMapping, MissingFolderPartIsPathNotFound) {
     EXPECT_EQ(platform::ErrorFromErrno(ENOENT, "/no-such-folder-here/file"), 76);
     EXPECT_EQ(platform::ErrorFromErrno(ENOENT, "/tmp/no-such-file-here"), 53);
     EXPECT_EQ(platform::ErrorFromErrno(ENOENT, "/etc/passwd/below-a-file"), 76);
+    EXPECT_EQ(platform::ErrorFromErrno(ENOENT, "/no-such-file-at-the-root"), 53);
 }
 
+struct DescriptionCase {
+    int number;
+    const char* description;
+};
+
+class ErrorDescriptions : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(ErrorDescriptions, NameTheFailure) {
+    const auto& c = GetParam();
+    EXPECT_EQ(platform::ErrorDescription(static_cast<ErrorNumber>(c.number)), c.description);
+}
+
+constexpr const char* kOther = "Application-defined or object-defined error";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorDescriptions,
+    ::testing::Values(
+        DescriptionCase{3, "Return without GoSub"},
+        DescriptionCase{5, "Invalid procedure call or argument"}, DescriptionCase{6, "Overflow"},
+        DescriptionCase{7, "Out of memory"}, DescriptionCase{9, "Subscript out of range"},
+        DescriptionCase{11, "Division by zero"}, DescriptionCase{13, "Type mismatch"},
+        DescriptionCase{18, "User interrupt occurred"}, DescriptionCase{51, "Internal error"},
+        DescriptionCase{52, "Bad file name or number"}, DescriptionCase{53, "File not found"},
+        DescriptionCase{54, "Bad file mode"}, DescriptionCase{55, "File already open"},
+        DescriptionCase{57, "Device I/O error"}, DescriptionCase{58, "File already exists"},
+        DescriptionCase{59, "Bad record length"}, DescriptionCase{61, "Disk full"},
+        DescriptionCase{62, "Input past end of file"}, DescriptionCase{63, "Bad record number"},
+        DescriptionCase{67, "Too many files"}, DescriptionCase{68, "Device unavailable"},
+        DescriptionCase{70, "Permission denied"}, DescriptionCase{71, "Disk not ready"},
+        DescriptionCase{74, "Can't rename with different drive"},
+        DescriptionCase{75, "Path/File access error"}, DescriptionCase{76, "Path not found"},
+        DescriptionCase{380, "Invalid property value"}, DescriptionCase{0, kOther},
+        DescriptionCase{2, kOther}, DescriptionCase{4, kOther}, DescriptionCase{8, kOther},
+        DescriptionCase{10, kOther}, DescriptionCase{12, kOther}, DescriptionCase{56, kOther},
+        DescriptionCase{60, kOther}, DescriptionCase{64, kOther}, DescriptionCase{66, kOther},
+        DescriptionCase{69, kOther}, DescriptionCase{72, kOther}, DescriptionCase{73, kOther},
+        DescriptionCase{77, kOther}, DescriptionCase{379, kOther}, DescriptionCase{381, kOther}));
+
 TEST(ErrorDescriptions, EveryNumberHasOne) {
-    EXPECT_EQ(platform::ErrorDescription(13), "Type mismatch");
-    EXPECT_EQ(platform::ErrorDescription(62), "Input past end of file");
     for (int number = -5; number < 1000; ++number) {
         EXPECT_FALSE(platform::ErrorDescription(static_cast<ErrorNumber>(number)).empty())
             << number;

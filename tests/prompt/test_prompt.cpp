@@ -18,48 +18,67 @@ using testing_support::CatchProgramEnd;
 using testing_support::ProgramEnded;
 using testing_support::ScriptedDialogs;
 
-class RetryableErrors : public ::testing::TestWithParam<int> {};
+struct NumberCase {
+    int number;
+    const char* digits;       // the number as the dialog shows it
+    const char* description;  // the platform's text for the number
+};
+
+class RetryableErrors : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(RetryableErrors, AskRetryOrCancelWithTheDescriptionAlone) {
-    const auto number = static_cast<ErrorNumber>(GetParam());
+    const auto& c = GetParam();
+    const auto number = static_cast<ErrorNumber>(c.number);
     ScriptedDialogs dialogs;
     dialogs.Answer(PromptAnswer::Retry).Answer(PromptAnswer::Cancel);
     EXPECT_EQ(Code::ErrorPrompt(number), PromptAnswer::Retry);
     EXPECT_EQ(Code::ErrorPrompt(number), PromptAnswer::Cancel);
     ASSERT_EQ(dialogs.Shown().size(), 2u);
     const auto& shown = dialogs.Shown()[0];
-    EXPECT_EQ(shown.title, "Error# " + std::to_string(number));
-    EXPECT_EQ(shown.text, platform::ErrorDescription(number));
+    EXPECT_EQ(shown.title, std::string("Error# ") + c.digits);
+    EXPECT_EQ(shown.text, c.description);
     EXPECT_EQ(shown.buttons, DialogButtons::RetryCancel);
     EXPECT_EQ(shown.icon, DialogIcon::Critical);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileErrorSet, RetryableErrors,
-                         ::testing::Values(52, 53, 57, 58, 60, 61, 62, 66, 68, 70, 75, 76));
+constexpr const char* kOtherError = "Application-defined or object-defined error";
 
-class UnexpectedErrors : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(
+    FileErrorSet, RetryableErrors,
+    ::testing::Values(
+        NumberCase{52, "52", "Bad file name or number"}, NumberCase{53, "53", "File not found"},
+        NumberCase{57, "57", "Device I/O error"}, NumberCase{58, "58", "File already exists"},
+        NumberCase{60, "60", kOtherError}, NumberCase{61, "61", "Disk full"},
+        NumberCase{62, "62", "Input past end of file"}, NumberCase{66, "66", kOtherError},
+        NumberCase{68, "68", "Device unavailable"}, NumberCase{70, "70", "Permission denied"},
+        NumberCase{75, "75", "Path/File access error"}, NumberCase{76, "76", "Path not found"}));
+
+class UnexpectedErrors : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(UnexpectedErrors, AskWhetherToEndTheProgram) {
-    const auto number = static_cast<ErrorNumber>(GetParam());
+    const auto& c = GetParam();
     ScriptedDialogs dialogs;
     dialogs.Answer(PromptAnswer::No);
-    EXPECT_EQ(Code::ErrorPrompt(number), PromptAnswer::Cancel);
+    EXPECT_EQ(Code::ErrorPrompt(static_cast<ErrorNumber>(c.number)), PromptAnswer::Cancel);
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     const auto& shown = dialogs.Shown()[0];
     EXPECT_EQ(shown.title, "Unexpected Error");
-    EXPECT_EQ(shown.text,
-              "An unexpected error has occured.\r\n"
-              "Do you wish to terminate this application?\r\n"
-              "Error#: " +
-                  std::to_string(number) +
-                  "\r\n"
-                  "Description:   " +
-                  platform::ErrorDescription(number));
+    EXPECT_EQ(shown.text, std::string("An unexpected error has occured.\r\n"
+                                      "Do you wish to terminate this application?\r\n"
+                                      "Error#: ") +
+                              c.digits + "\r\nDescription:   " + c.description);
     EXPECT_EQ(shown.buttons, DialogButtons::YesNo);
     EXPECT_EQ(shown.icon, DialogIcon::Critical);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutsideTheSet, UnexpectedErrors, ::testing::Values(59, 67, 77, 13, 5, 51));
+INSTANTIATE_TEST_SUITE_P(OutsideTheSet, UnexpectedErrors,
+                         ::testing::Values(NumberCase{59, "59", "Bad record length"},
+                                           NumberCase{67, "67", "Too many files"},
+                                           NumberCase{77, "77", kOtherError},
+                                           NumberCase{13, "13", "Type mismatch"},
+                                           NumberCase{5, "5", "Invalid procedure call or argument"},
+                                           NumberCase{51, "51", "Internal error"},
+                                           NumberCase{-1, "-1", kOtherError}));
 
 TEST(ErrorPrompt, TypeMismatchTextInFull) {
     ScriptedDialogs dialogs;

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/dialogs.h"
+
+// The real message boxes, with no responder installed: each is shown offscreen and answered
+// as a user would, by a click on a button or a key.
+
+namespace {
+
+using platform::DialogButtons;
+using platform::DialogIcon;
+using platform::PromptAnswer;
+
+struct ShownBox {
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Shows a message box and, once it is up, records it and runs `answer` on it.
+PromptAnswer ShowAndAnswer(const std::string& text, const std::string& title, DialogButtons buttons,
+                           DialogIcon icon, const std::function<void(QMessageBox&)>& answer,
+                           ShownBox& shown) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        poll.stop();
+        shown = {box->windowTitle(), box->text(), box->textFormat(), box->icon(),
+                 box->standardButtons()};
+        answer(*box);
+        // A click or key is handled at once: a box still open did not take the answer.
+        if (box->isVisible()) {
+            ADD_FAILURE() << "the box stayed open";
+            box->done(0);
+        }
+    });
+    poll.start();
+    return platform::ShowMessage(text, title, buttons, icon);
+}
+
+std::function<void(QMessageBox&)> Click(QMessageBox::StandardButton which) {
+    return [which](QMessageBox& box) {
+        if (QAbstractButton* button = box.button(which)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+}
+
+std::function<void(QMessageBox&)> Press(Qt::Key key) {
+    return [key](QMessageBox& box) { QTest::keyClick(&box, key); };
+}
+
+struct AnswerCase {
+    const char* name;
+    DialogButtons buttons;
+    std::function<void(QMessageBox&)> answer;
+    PromptAnswer expected;
+};
+
+class RealMessageBox : public ::testing::TestWithParam<AnswerCase> {
+protected:
+    void SetUp() override { platform::SetDialogResponder({}); }
+};
+
+TEST_P(RealMessageBox, ReturnsTheAnswerOfTheButtonPressed) {
+    const auto& c = GetParam();
+    ShownBox shown;
+    EXPECT_EQ(ShowAndAnswer("text", "title", c.buttons, DialogIcon::None, c.answer, shown),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, RealMessageBox,
+    ::testing::Values(
+        AnswerCase{"OkClicked", DialogButtons::Ok, Click(QMessageBox::Ok), PromptAnswer::Ok},
+        AnswerCase{"OkEscape", DialogButtons::Ok, Press(Qt::Key_Escape), PromptAnswer::Ok},
+        AnswerCase{"OkEnter", DialogButtons::Ok, Press(Qt::Key_Return), PromptAnswer::Ok},
+        AnswerCase{"RetryClicked", DialogButtons::RetryCancel, Click(QMessageBox::Retry),
+                   PromptAnswer::Retry},
+        AnswerCase{"CancelClicked", DialogButtons::RetryCancel, Click(QMessageBox::Cancel),
+                   PromptAnswer::Cancel},
+        AnswerCase{"RetryCancelEscape", DialogButtons::RetryCancel, Press(Qt::Key_Escape),
+                   PromptAnswer::Cancel},
+        AnswerCase{"RetryCancelEnter", DialogButtons::RetryCancel, Press(Qt::Key_Return),
+                   PromptAnswer::Retry},
+        AnswerCase{"YesClicked", DialogButtons::YesNo, Click(QMessageBox::Yes), PromptAnswer::Yes},
+        AnswerCase{"NoClicked", DialogButtons::YesNo, Click(QMessageBox::No), PromptAnswer::No},
+        AnswerCase{"YesNoEscape", DialogButtons::YesNo, Press(Qt::Key_Escape), PromptAnswer::No},
+        AnswerCase{"YesNoEnter", DialogButtons::YesNo, Press(Qt::Key_Return), PromptAnswer::Yes}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct LookCase {
+    const char* name;
+    DialogButtons buttons;
+    DialogIcon icon;
+    QMessageBox::StandardButtons shownButtons;
+    QMessageBox::Icon shownIcon;
+};
+
+class RealMessageBoxLook : public ::testing::TestWithParam<LookCase> {
+protected:
+    void SetUp() override { platform::SetDialogResponder({}); }
+};
+
+TEST_P(RealMessageBoxLook, ShowsItsTitleTextButtonsAndIcon) {
+    const auto& c = GetParam();
+    ShownBox shown;
+    ShowAndAnswer("Line one\r\n<b>not bold</b>", "Error# 53", c.buttons, c.icon,
+                  Press(Qt::Key_Escape), shown);
+    EXPECT_EQ(shown.title, "Error# 53");
+    EXPECT_EQ(shown.text, "Line one\r\n<b>not bold</b>");
+    EXPECT_EQ(shown.format, Qt::PlainText);
+    EXPECT_EQ(shown.buttons, c.shownButtons);
+    EXPECT_EQ(shown.icon, c.shownIcon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RealMessageBoxLook,
+    ::testing::Values(LookCase{"Ok", DialogButtons::Ok, DialogIcon::None, QMessageBox::Ok,
+                               QMessageBox::NoIcon},
+                      LookCase{"RetryCancel", DialogButtons::RetryCancel, DialogIcon::Critical,
+                               QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Critical},
+                      LookCase{"YesNo", DialogButtons::YesNo, DialogIcon::Critical,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
