@@ -53,13 +53,26 @@ protected:
     testing_support::TempFolder folder;
 };
 
-TEST_F(FolderKinds, FilesAreRegularFilesAndLinksToThemSortedWithoutRegardToCase) {
+TEST_F(FolderKinds, FilesAreRegularFilesAndLinksToThemInTheOrderOfTheirBytes) {
     EXPECT_EQ(platform::ListFiles("."),
               (Names{"Alpha.bin", "alpha.txt", "beta.txt", "gamma", "link-to-beta"}));
 }
 
-TEST_F(FolderKinds, SubfoldersAreFoldersAndLinksToThem) {
-    EXPECT_EQ(platform::ListSubfolders(folder.Path()), (Names{"aDir", "link-to-zeta", "Zeta"}));
+TEST_F(FolderKinds, SubfoldersAreFoldersAndLinksToThemInTheOrderOfTheirBytes) {
+    EXPECT_EQ(platform::ListSubfolders(folder.Path()), (Names{"Zeta", "aDir", "link-to-zeta"}));
+}
+
+// The views sort what they show by the shown names without regard to case; names alike but
+// for case keep the order of their bytes.
+TEST(FileList, ShowsTheFilesSortedWithoutRegardToCase) {
+    testing_support::TempFolder folder;
+    for (const char* name : {"beta", "Zulu", "alpha", "Alpha"}) {
+        WriteBytes(name, "x");
+    }
+    ASSERT_EQ(platform::ListFiles("."), (Names{"Alpha", "Zulu", "alpha", "beta"}));
+    platform::Window window("frmTest");
+    platform::FileList list(window, "File1");
+    EXPECT_EQ(Entries(list), (Names{"Alpha", "alpha", "beta", "Zulu"}));
 }
 
 TEST_F(FolderKinds, TheFileListShowsTheFilesAtOnce) {

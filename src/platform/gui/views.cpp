@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 #include <set>
 
 #include "platform/drives.h"
@@ -34,11 +35,31 @@ std::string CurrentFolderOrRoot() {
     }
 }
 
+// Names in the order they are shown: by their renderings, without regard to case as Qt folds
+// it; names that fold alike keep the order of their bytes, in which the listing gives them.
+std::vector<std::string> InShownOrder(std::vector<std::string> names) {
+    struct Keyed {
+        QString key;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) {
+        keyed.push_back({ToQt(DisplayName(name)).toCaseFolded(), std::move(name)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key.compare(b.key) < 0; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        names[i] = std::move(keyed[i].name);
+    }
+    return names;
+}
+
 // A folder that may be entered but not read shows as empty.
 std::vector<std::string> Readable(std::vector<std::string> (*list)(const std::string&),
                                   const std::string& folder) {
     try {
-        return list(folder);
+        return InShownOrder(list(folder));
     } catch (const Error& error) {
         if (error.Number() == err::PermissionDenied) {
             return {};

@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
 
 #include "platform/errors.h"
-#include "platform/names.h"
 
 namespace platform {
 
@@ -56,31 +54,18 @@ std::vector<std::string> List(const std::string& folder, mode_t kind) {
         ::close(folderFd);
         RaiseFolderErrno(error, folder);
     }
-    struct Named {
-        QString key;
-        std::string name;
-    };
-    std::vector<Named> found;
+    std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_name[0] != '.' && KindOf(folderFd, *entry) == kind) {
-            std::string name = entry->d_name;
-            found.push_back({QString::fromStdString(DisplayName(name)).toCaseFolded(), name});
+            names.emplace_back(entry->d_name);
         }
         errno = 0;
     }
     if (errno != 0) {
         RaiseFolderErrno(errno, folder);
     }
-    std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
-        const int byKey = a.key.compare(b.key);
-        return byKey != 0 ? byKey < 0 : a.name < b.name;
-    });
-    std::vector<std::string> names;
-    names.reserve(found.size());
-    for (auto& entry : found) {
-        names.push_back(std::move(entry.name));
-    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -6,9 +6,9 @@
 
 namespace platform {
 
-// What a folder holds, sorted by the names as shown, without regard to case; names starting
-// with a dot are left out. Names are the entries' bytes, whatever they are. A folder that
-// cannot be read fails with its error number.
+// What a folder holds, in the order of the names' bytes (the views sort them as they show
+// them); names starting with a dot are left out. Names are the entries' bytes, whatever they
+// are. A folder that cannot be read fails with its error number.
 
 // Regular files, and symbolic links that lead to one.
 std::vector<std::string> ListFiles(const std::string& folder);
