@@ -2,8 +2,9 @@
 
 #include <QApplication>
 
-#include "platform/identity.h"
 #include "platform/end_requests.h"
+#include "platform/identity.h"
+#include "platform/message_boxes.h"
 
 namespace platform {
 
@@ -16,6 +17,7 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startUp,
     QApplication::setDesktopFileName(DesktopId);
     // The program ends only through its shut-down, never because its last window was hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    UseMessageBoxes();
     WatchEndRequests();
     startUp();
     const int status = QApplication::exec();

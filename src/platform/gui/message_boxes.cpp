@@ -1,18 +1,14 @@
-#include "platform/dialogs.h"
+#include "platform/message_boxes.h"
 
 #include <QMessageBox>
 #include <QString>
 
+#include "platform/dialogs.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
 
 namespace {
-
-DialogResponder& Responder() {
-    static DialogResponder responder;
-    return responder;
-}
 
 PromptAnswer AnswerOf(QMessageBox::StandardButton button) {
     switch (button) {
@@ -29,21 +25,12 @@ PromptAnswer AnswerOf(QMessageBox::StandardButton button) {
     }
 }
 
-}  // namespace
-
-void SetDialogResponder(DialogResponder responder) {
-    Responder() = std::move(responder);
-}
-
-PromptAnswer ShowMessage(const std::string& text, const std::string& title, DialogButtons buttons,
-                         DialogIcon icon) {
-    if (Responder()) {
-        return Responder()(DialogRequest{text, title, buttons, icon});
-    }
-    QMessageBox box(icon == DialogIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::NoButton, DialogOwner());
-    switch (buttons) {
+PromptAnswer ShowMessageBox(const DialogRequest& request) {
+    QMessageBox box(
+        request.icon == DialogIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+        QString::fromStdString(request.title), QString::fromStdString(request.text),
+        QMessageBox::NoButton, DialogOwner());
+    switch (request.buttons) {
         case DialogButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
             break;
@@ -59,6 +46,12 @@ PromptAnswer ShowMessage(const std::string& text, const std::string& title, Dial
     }
     box.setTextFormat(Qt::PlainText);
     return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
+}
+
+}  // namespace
+
+void UseMessageBoxes() {
+    SetMessageDialog(ShowMessageBox);
 }
 
 }  // namespace platform

@@ -19,9 +19,15 @@ struct DialogRequest {
     DialogIcon icon;
 };
 
-// Shows a modal message dialog and waits for the answer.
+// Shows a modal message dialog and waits for the answer: the responder's when one is
+// installed, else the real dialog's. With neither, it fails with std::logic_error.
 PromptAnswer ShowMessage(const std::string& text, const std::string& title, DialogButtons buttons,
                          DialogIcon icon = DialogIcon::None);
+
+// Shows the dialog on the screen and returns the user's answer. The windowing side installs it
+// when the program starts (UseMessageBoxes), so this side needs no window of its own.
+using MessageDialog = std::function<PromptAnswer(const DialogRequest&)>;
+void SetMessageDialog(MessageDialog dialog);
 
 // Answers every message dialog in place of the user while installed (tests); an empty
 // responder brings back the real dialog.
