@@ -2,10 +2,14 @@
 
 #include <QApplication>
 
-// Every test program has a QApplication, so window tests and dialog code find one; tests run
-// with QT_QPA_PLATFORM=offscreen and need no display.
+#include "platform/message_boxes.h"
+
+// The test programs with windows have a QApplication, so window tests and dialog code find
+// one, and show the real message boxes where no responder answers; tests run with
+// QT_QPA_PLATFORM=offscreen and need no display.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    platform::UseMessageBoxes();
     return RUN_ALL_TESTS();
 }
