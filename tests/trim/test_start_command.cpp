@@ -291,9 +291,9 @@ protected:
     }
 
     struct Seen {
-        std::string file;   // "File N of M"
-        std::string name;   // the name line
-        std::string bytes;  // "X of Y bytes"
+        std::string file;   // the first line: "File N of M"
+        std::string name;   // the second: the name
+        std::string bytes;  // the third: "X of Y bytes"
         int bar = -1;
         int barMaximum = 0;
     };
@@ -337,9 +337,11 @@ private:
             }
             watcher->windowSeen = true;
             Seen seen;
-            seen.file = window->findChild<QLabel*>("lblFile")->text().toStdString();
-            seen.name = window->findChild<QLabel*>("lblName")->text().toStdString();
-            seen.bytes = window->findChild<QLabel*>("lblBytes")->text().toStdString();
+            const QStringList lines = window->findChild<QLabel*>("lblText")->text().split('\n');
+            EXPECT_EQ(lines.size(), 3);
+            seen.file = lines.value(0).toStdString();
+            seen.name = lines.value(1).toStdString();
+            seen.bytes = lines.value(2).toStdString();
             const auto* bar = window->findChild<QProgressBar*>("barRun");
             seen.bar = bar->value();
             seen.barMaximum = bar->maximum();

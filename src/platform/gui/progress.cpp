@@ -1,12 +1,11 @@
 #include "platform/progress.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/end_requests.h"
@@ -31,28 +30,17 @@ std::chrono::milliseconds& RedrawInterval() {
     return interval;
 }
 
-// Closing the window or pressing Escape asks for a stop, like its Cancel button.
-class ProgressDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    bool cancelled = false;
-
-    void reject() override { cancelled = true; }
-};
-
 }  // namespace
 
+// Qt's progress dialog: it comes up by itself once the run has lasted the show delay (or
+// sooner, when the bar so far foretells a longer run), and Cancel, Escape or closing it set
+// wasCanceled and hide it at once.
 struct ProgressWindow::Impl {
     const RunInProgress run;
-    std::string caption;
-    Clock::time_point started = Clock::now();
+    std::unique_ptr<QProgressDialog> dialog;
+    QLabel* text = nullptr;
     Clock::time_point lastRedraw;
-    std::unique_ptr<ProgressDialog> dialog;
-    QLabel* fileLine = nullptr;
-    QLabel* nameLine = nullptr;
-    QLabel* bytesLine = nullptr;
-    QProgressBar* bar = nullptr;
-    QPushButton* cancel = nullptr;
+    bool redrawn = false;
 
     std::int64_t number = 0;
     std::int64_t count = 0;
@@ -60,50 +48,39 @@ struct ProgressWindow::Impl {
     std::int64_t done = 0;
     std::int64_t total = 0;
 
-    void Build() {
-        dialog = std::make_unique<ProgressDialog>(QApplication::activeWindow());
+    explicit Impl(const std::string& caption)
+        : dialog(std::make_unique<QProgressDialog>(QApplication::activeWindow())) {
         dialog->setObjectName(QStringLiteral("frmProgress"));
         dialog->setWindowTitle(ToQt(caption));
         dialog->setWindowModality(Qt::ApplicationModal);
-        auto* layout = new QVBoxLayout(dialog.get());
-        fileLine = new QLabel(dialog.get());
-        fileLine->setObjectName(QStringLiteral("lblFile"));
-        nameLine = new QLabel(dialog.get());
-        nameLine->setObjectName(QStringLiteral("lblName"));
-        nameLine->setTextFormat(Qt::PlainText);
-        bar = new QProgressBar(dialog.get());
+        text = new QLabel(dialog.get());
+        text->setObjectName(QStringLiteral("lblText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        dialog->setLabel(text);
+        auto* bar = new QProgressBar(dialog.get());
         bar->setObjectName(QStringLiteral("barRun"));
-        bar->setRange(0, kBarSteps);
         bar->setTextVisible(false);
-        bytesLine = new QLabel(dialog.get());
-        bytesLine->setObjectName(QStringLiteral("lblBytes"));
-        cancel = new QPushButton(QObject::tr("Cancel"), dialog.get());
+        dialog->setBar(bar);
+        auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog.get());
         cancel->setObjectName(QStringLiteral("cmdCancel"));
-        QObject::connect(cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
-        for (QWidget* widget : {static_cast<QWidget*>(fileLine), static_cast<QWidget*>(nameLine),
-                                static_cast<QWidget*>(bar), static_cast<QWidget*>(bytesLine)}) {
-            layout->addWidget(widget);
-        }
-        layout->addWidget(cancel, 0, Qt::AlignRight);
+        dialog->setCancelButton(cancel);
+        // The bar full at the end of the run stays full: the run closes the window itself.
+        dialog->setAutoReset(false);
+        dialog->setAutoClose(false);
+        dialog->setRange(0, kBarSteps);
+        dialog->setMinimumDuration(static_cast<int>(ShowDelay().count()));
         dialog->setMinimumWidth(360);
-        Fill();
-        dialog->show();
     }
 
-    void Fill() {
+    // The file of the run, its name, and the bytes done, one to a line.
+    QString Text() const {
         const QLocale locale;
-        fileLine->setText(QObject::tr("File %1 of %2")
-                              .arg(locale.toString(static_cast<qlonglong>(number)),
-                                   locale.toString(static_cast<qlonglong>(count))));
-        nameLine->setText(ToQt(DisplayName(name)));
-        bytesLine->setText(QObject::tr("%1 of %2 bytes")
-                               .arg(locale.toString(static_cast<qlonglong>(done)),
-                                    locale.toString(static_cast<qlonglong>(total))));
-        bar->setValue(BarValue());
-        if (dialog->cancelled) {
-            cancel->setEnabled(false);
-            cancel->setText(QObject::tr("Stopping"));
-        }
+        return QObject::tr("File %1 of %2\n%3\n%4 of %5 bytes")
+            .arg(locale.toString(static_cast<qlonglong>(number)),
+                 locale.toString(static_cast<qlonglong>(count)), ToQt(DisplayName(name)),
+                 locale.toString(static_cast<qlonglong>(done)),
+                 locale.toString(static_cast<qlonglong>(total)));
     }
 
     int BarValue() const {
@@ -114,9 +91,7 @@ struct ProgressWindow::Impl {
     }
 };
 
-ProgressWindow::ProgressWindow(std::string caption) : impl_(std::make_unique<Impl>()) {
-    impl_->caption = std::move(caption);
-}
+ProgressWindow::ProgressWindow(std::string caption) : impl_(std::make_unique<Impl>(caption)) {}
 
 ProgressWindow::~ProgressWindow() = default;
 
@@ -134,15 +109,11 @@ void ProgressWindow::SetBytes(std::int64_t done, std::int64_t total) {
 }
 
 bool ProgressWindow::Cancelled() const {
-    return impl_->dialog && impl_->dialog->cancelled;
+    return impl_->dialog->wasCanceled();
 }
 
 bool ProgressWindow::StopBeforeNextFile() const {
     return Cancelled() || EndRequested();
-}
-
-bool ProgressWindow::Shown() const {
-    return impl_->dialog != nullptr;
 }
 
 void ProgressWindow::SetShowDelay(std::chrono::milliseconds delay) {
@@ -155,20 +126,21 @@ void ProgressWindow::SetRedrawInterval(std::chrono::milliseconds interval) {
 
 void ProgressWindow::Update() {
     const auto now = Clock::now();
-    if (impl_->dialog && now - impl_->lastRedraw < RedrawInterval()) {
-        return;
+    if (Cancelled() || (impl_->redrawn && now - impl_->lastRedraw < RedrawInterval())) {
+        return;  // a cancelled window stays hidden
     }
-    if (!impl_->dialog) {
-        if (now - impl_->started < ShowDelay()) {
-            return;
-        }
-        impl_->Build();
-    } else {
-        impl_->Fill();
-    }
+    impl_->dialog->setLabelText(impl_->Text());
+    impl_->dialog->setValue(impl_->BarValue());
     impl_->lastRedraw = now;
-    // The window is modal, so what the events reach is this window only.
+    impl_->redrawn = true;
+    // The window is modal, so what the events reach is this window only. The dialog comes up
+    // from them once the show delay is over; a window that just came up takes its first
+    // events, its drawing among them, at once and not only at the next redraw.
+    const bool wasVisible = impl_->dialog->isVisible();
     QApplication::processEvents();
+    if (!wasVisible && impl_->dialog->isVisible()) {
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace platform

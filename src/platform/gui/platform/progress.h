@@ -8,10 +8,10 @@
 namespace platform {
 
 // A modal window that shows how far a long run has come: which file of how many, its name,
-// and a bar with the bytes of the whole run done. It comes up only once the run has lasted a
-// moment, and redraws at most some twenty times a second; each redraw lets the window system
-// deliver its events, so its Cancel button can be pressed while the program's one thread
-// works.
+// and a bar with the bytes of the whole run done. It comes up once the run has lasted a moment,
+// or sooner when it looks like lasting longer than that, and redraws at most some twenty times a
+// second; each redraw lets the window system deliver its events, so its Cancel button can be
+// pressed while the program's one thread works.
 class ProgressWindow {
 public:
     explicit ProgressWindow(std::string caption);
@@ -29,7 +29,6 @@ public:
     // Whether the run is to start no further file: after Cancel, or when an end of the
     // program is waiting for it, which lets the file at work finish first.
     bool StopBeforeNextFile() const;
-    bool Shown() const;
 
     // How long a run goes before the window comes up; tests shorten it.
     static void SetShowDelay(std::chrono::milliseconds delay);
