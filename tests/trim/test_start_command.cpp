@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -276,6 +277,9 @@ TEST_F(StartCommand, FilesInAFolderDeeperThan4095BytesAreTrimmedThere) {
     EXPECT_EQ(platform::CurrentFolder(), deep);
 }
 
+// How a user may ask a run to stop: Cancel, Escape or the window's close button.
+enum class StopBy { Cancel, Escape, Closing };
+
 // The progress window shown from the first file and redrawn at every report, with a watcher
 // that looks at it at each redraw and may press its Cancel.
 class ProgressRun : public StartCommand {
@@ -306,7 +310,24 @@ protected:
         Poll(watcher_);
     }
 
-    static void PressCancel() { Window()->findChild<QPushButton*>("cmdCancel")->click(); }
+    static void PressCancel() { Stop(StopBy::Cancel); }
+
+    // Asks the run to stop as a user may.
+    static void Stop(StopBy how) {
+        QWidget* window = Window();
+        switch (how) {
+            case StopBy::Cancel:
+                window->findChild<QPushButton*>("cmdCancel")->click();
+                break;
+            case StopBy::Escape:
+                QApplication::setActiveWindow(window);
+                QTest::keyClick(window, Qt::Key_Escape);
+                break;
+            case StopBy::Closing:
+                window->close();
+                break;
+        }
+    }
 
 private:
     struct Watcher {
@@ -380,15 +401,18 @@ TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
               (std::set<std::string>{"a", "a.bak", "b", "c", "pelbo.log"}));
 }
 
-// Cancel between two files: the one done stays done, the next does not start.
-TEST_F(ProgressRun, CancelAsTheNextFileComesUpStopsBeforeIt) {
+// Cancel between two files: the one done stays done, the next does not start. Escape and
+// closing the window are Cancel too.
+class ProgressStop : public ProgressRun, public ::testing::WithParamInterface<StopBy> {};
+
+TEST_P(ProgressStop, AsTheNextFileComesUpStopsBeforeIt) {
     MakeFiles({{"a", 3 << 20}, {"b", 100}, {"c", 100}});
     Select({"a", "b", "c"});
     Watch([&](const Seen& seen) {
         if (seen.file != "File 2 of 3") {
             return false;
         }
-        PressCancel();
+        Stop(GetParam());
         return true;
     });
     dialogs.Answer(PromptAnswer::Ok);
@@ -400,6 +424,9 @@ TEST_F(ProgressRun, CancelAsTheNextFileComesUpStopsBeforeIt) {
     EXPECT_TRUE(Untouched("c"));
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgressStop,
+                         ::testing::Values(StopBy::Cancel, StopBy::Escape, StopBy::Closing));
 
 // The bar counts the lengths of all the selected files as they were when the run started,
 // whatever part of each is copied; the text names the file at work.

@@ -62,9 +62,8 @@ struct ProgressWindow::Impl {
         bar->setObjectName(QStringLiteral("barRun"));
         bar->setTextVisible(false);
         dialog->setBar(bar);
-        auto* cancel = new QPushButton(QObject::tr("Cancel"), dialog.get());
-        cancel->setObjectName(QStringLiteral("cmdCancel"));
-        dialog->setCancelButton(cancel);
+        // The dialog's own Cancel button: one set in its place would not answer Escape.
+        dialog->findChild<QPushButton*>()->setObjectName(QStringLiteral("cmdCancel"));
         // The bar full at the end of the run stays full: the run closes the window itself.
         dialog->setAutoReset(false);
         dialog->setAutoClose(false);
