@@ -17,6 +17,11 @@
 #include "platform/names.h"
 #include "platform/qt_peer.h"
 
+// The views are plain item widgets that this file fills, not views on Qt's QFileSystemModel:
+// that model reads folders in a thread of its own and shows their entries later, where the
+// program reads a view's entries as soon as it has set its path, and it names files as text,
+// where a name must stay its bytes.
+
 namespace platform {
 
 namespace {

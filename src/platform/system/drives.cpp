@@ -71,6 +71,10 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Qt's QStorageInfo::mountedVolumes() reads the same table, but gives each mount point as
+// text, so a folder whose name is not UTF-8 would not come back as its bytes, and it does not
+// tell a bind mount of a part of another volume; this library has no Qt besides. The table
+// is read here.
 std::vector<std::string> MountedVolumes() {
     std::set<std::string> roots;
     std::ifstream mountInfo("/proc/self/mountinfo");

@@ -46,6 +46,8 @@ mode_t KindOf(int folderFd, const dirent& entry) {
     return info.st_mode & S_IFMT;
 }
 
+// Qt's QDir lists a folder as text: a name that is not UTF-8 would not come back as its
+// bytes, and the program acts on the bytes. So the folder is read here.
 std::vector<std::string> List(const std::string& folder, mode_t kind) {
     const int folderFd = FolderHandle::Open(folder, true).Release();
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(folderFd));

@@ -49,7 +49,8 @@ private:
     std::string path_;
 };
 
-// The files of a folder (regular files and links to them, no dot files), sorted by name;
+// The files of a folder (regular files and links to them, no dot files), sorted by name
+// without regard to case;
 // several may be selected: ranges with Shift, single additions with Ctrl, all with Ctrl+A.
 class FileList : public Control {
 public:
