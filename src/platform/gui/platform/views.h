@@ -50,8 +50,8 @@ private:
 };
 
 // The files of a folder (regular files and links to them, no dot files), sorted by name
-// without regard to case;
-// several may be selected: ranges with Shift, single additions with Ctrl, all with Ctrl+A.
+// without regard to case; several may be selected: ranges with Shift, single additions with
+// Ctrl, all with Ctrl+A.
 class FileList : public Control {
 public:
     FileList(Container& parent, std::string name);
