@@ -167,8 +167,9 @@ TextReplacement TextReplacement::Begin(const std::string& name) {
         // The new file is the old one's successor: its owner, group and permission bits.
         // Only root may give it away, and only a member of the group may set it; otherwise
         // it belongs to the user who writes it.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // neither is the user's to give: the file keeps the writer's owner and group
         }
         if (::fchmod(fd, old.st_mode & 0777u) != 0) {
             const int error = errno;
