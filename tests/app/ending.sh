@@ -160,6 +160,13 @@ expect_originals_kept() {
 
 start_display
 case "$scenario" in
+    display-*)
+        # Without a display the program ends at once, freeing nothing that it or its libraries
+        # (D-Bus, fontconfig) hold: a sanitizer build's leak report then says nothing.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        ;;
+esac
+case "$scenario" in
     signals)
         first_settings
         # Skip on, as the program writes it: the field shows its remembered value in the
