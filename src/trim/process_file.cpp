@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/folder.h"
 #include "prompt/prompt.h"
+#include "trim/hidden_name.h"
 #include "trim/put_in_place.h"
 #include "trim/run_folder.h"
 #include "trim/trim.h"
@@ -49,13 +50,6 @@ std::string LogName(const std::string& fileName) {
     return shown;
 }
 
-// Where the new content is written until it is complete. The leading dot keeps it out of
-// the file list, and as every run of this file uses the same name, the next run removes what
-// a killed one left. It only ever holds new content, never the only copy of the old.
-std::string HiddenName(const std::string& fileName) {
-    return "." + fileName + ".pelbo";
-}
-
 // The bytes that stay, with the old file's owner, group, attributes and rights, complete and
 // closed under `newName`; after a failure nothing of them is left.
 void WriteNewContent(const platform::Folder& folder, platform::ByteReader& source,
@@ -80,17 +74,23 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     if (skipCount < 0) {
         platform::Raise(platform::err::InvalidArgument);
     }
+    const std::string backupName = fileName + ".bak";
+    // A name with no room for ".bak" can have no backup: such a file is left as it is.
+    if (backupName.size() > LongestName) {
+        platform::Raise(platform::err::BadFileName);
+    }
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
+    FoundUnderItsName(source);
     auto log = folder.AppendLog(LogFileName);
     // Trimming the log itself puts a new file under its name; the line belongs in that one.
     const bool trimmingTheLog = log.Id() == source.Id();
-    const std::string backupName = fileName + ".bak";
-    // An older backup goes only while the file is still there whole under its own name,
-    // checked again before each retry: otherwise the backup may be the only copy left.
+    // An older backup goes only while the file is still there whole under its own name, and
+    // never when it is an old file that could not be put back: checked again before each
+    // retry, as otherwise the backup may be the only copy left.
     const auto clearBackup = [&] {
         RemoveFile(folder, backupName, [&] {
-            if (!folder.Leads(fileName, source)) {
+            if (!folder.Leads(fileName, source) || OnlyCopyUnder(folder, backupName)) {
                 platform::Raise(platform::err::PathFileAccess);
             }
         });

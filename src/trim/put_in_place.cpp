@@ -1,5 +1,8 @@
 #include "trim/put_in_place.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/errors.h"
 
 namespace Code {
@@ -7,6 +10,13 @@ namespace Code {
 namespace {
 
 using Naming = platform::Folder::Naming;
+
+// The old files that a failed put-back left under their backup name alone, while the program
+// runs. Only the old order of PutInPlace can leave one: someone else took the name.
+std::vector<platform::FileId>& Stranded() {
+    static std::vector<platform::FileId> files;
+    return files;
+}
 
 // Runs a step that gives a file a name that must be free; an older backup in the way is
 // cleared and the step runs once more.
@@ -90,9 +100,19 @@ void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
             folder.Rename(backupName, fileName);
         } catch (const platform::Error&) {
             // Someone else took the name: the old content stays under the backup name.
+            Stranded().push_back(old.Id());
         }
         throw;
     }
+}
+
+bool OnlyCopyUnder(const platform::Folder& folder, const std::string& backupName) {
+    return std::any_of(Stranded().begin(), Stranded().end(),
+                       [&](const platform::FileId& id) { return folder.Leads(backupName, id); });
+}
+
+void FoundUnderItsName(const platform::FileHandle& file) {
+    std::erase(Stranded(), file.Id());
 }
 
 void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,

@@ -22,6 +22,13 @@ void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
 void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
               const std::string& fileName, const std::string& backupName) noexcept;
 
+// Whether the file under `backupName` is an old file that PutInPlace could not put back, so
+// that this is its only name. Such a backup is never deleted to make room for a new one.
+bool OnlyCopyUnder(const platform::Folder& folder, const std::string& backupName);
+
+// The old file `file`, open again under its own name, is no longer only a backup.
+void FoundUnderItsName(const platform::FileHandle& file);
+
 // Deletes a name on the way out of a failure, dropping its own errors.
 void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept;
 

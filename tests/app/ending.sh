@@ -54,13 +54,6 @@ unset QT_QPA_PLATFORM
 cp "$program" "$work/bin/pelbo"
 ini="$work/bin/pelbo.ini"
 
-# Qt ends the program with exit() when its display connection breaks, leaving every window
-# and the application object in place; in a sanitizer build the leak check would report them
-# all and change the exit status. A crash is still seen by its signal.
-no_leak_check_at_display_loss() {
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-}
-
 start_program() {
     (cd "$work/bin" && exec ./pelbo) >"$work/pelbo.out" 2>&1 &
     pelbo_pid=$!
@@ -160,6 +153,13 @@ expect_originals_kept() {
 
 start_display
 case "$scenario" in
+    display-*)
+        # Without a display the program ends at once, freeing nothing that it or its libraries
+        # (D-Bus, fontconfig) hold: a sanitizer build's leak report then says nothing.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        ;;
+esac
+case "$scenario" in
     signals)
         first_settings
         # Skip on, as the program writes it: the field shows its remembered value in the
@@ -179,14 +179,12 @@ case "$scenario" in
         done
         ;;
     display-idle)
-        no_leak_check_at_display_loss
         start_program
         wait_windows 1
         kill "$xvfb_pid"
         expect_clean_end any
         ;;
     display-trim)
-        no_leak_check_at_display_loss
         start_slow_trim
         kill "$xvfb_pid"
         expect_clean_end any

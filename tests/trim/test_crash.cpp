@@ -48,10 +48,10 @@ std::set<std::string> FolderContents() {
 // How a child that trims "file" ended.
 enum class Ending { Killed, Finished, Failed };
 
-// Trims "file" in a child process that is killed at the call of `step` after `callsToPass`
+// Trims `name` in a child process that is killed at the call of `step` after `callsToPass`
 // others, as a logout or a kill from outside would end it.
 // As the user nobody when `asNobody`.
-Ending TrimKilledAt(Step step, int callsToPass, bool asNobody) {
+Ending TrimKilledAt(const std::string& name, Step step, int callsToPass, bool asNobody) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (asNobody &&
@@ -60,7 +60,7 @@ Ending TrimKilledAt(Step step, int callsToPass, bool asNobody) {
         }
         platform::faults::KillAt(step, callsToPass);
         try {
-            Trim("file");
+            Trim(name);
         } catch (...) {
             ::_exit(1);
         }
@@ -82,7 +82,33 @@ struct CrashCase {
     // read: the kernel refuses it a hard link to that file, so the new file takes the backup
     // name and is swapped with the old one.
     bool asNobody = false;
+    std::string fileName = "file";
 };
+
+void PrintTo(const CrashCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The hidden names in the folder: what a trim leaves while it writes the new content.
+std::set<std::string> HiddenNames() {
+    std::set<std::string> hidden;
+    for (const auto& name : FolderContents()) {
+        if (name[0] == '.') {
+            hidden.insert(name);
+        }
+    }
+    return hidden;
+}
+
+// 251 bytes: the longest name that still has room for ".bak", too long for the hidden name
+// that shorter names get.
+std::string LongName() {
+    std::string name = "x";
+    while (name.size() < 251) {
+        name += "\xc3\xa9";  // two bytes, so the name is no plain ASCII
+    }
+    return name;
+}
 
 class KilledTrims : public ::testing::TestWithParam<CrashCase> {
 protected:
@@ -100,7 +126,8 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
     }
     const std::string original = PatternBytes(c.length, 5);
     const std::string trimmed = original.substr(kSkip);
-    const std::set<std::string> allowed{"file", "file.bak", "pelbo.log", ".file.pelbo"};
+    const std::string& name = c.fileName;
+    const std::set<std::string> allowed{name, name + ".bak", "pelbo.log"};
     const Step steps[] = {Step::OpenRead, Step::Length,      Step::Lock,  Step::OpenAppend,
                           Step::Delete,   Step::CreateWrite, Step::Read,  Step::Write,
                           Step::Close,    Step::Link,        Step::Rename};
@@ -114,30 +141,32 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
                 ASSERT_EQ(::chown(".", 0, 65534), 0);
                 ASSERT_EQ(::chmod(".", 0775), 0);
             }
-            WriteBytes("file", original);
+            WriteBytes(name, original);
             if (c.olderBackup) {
-                WriteBytes("file.bak", "an older backup");
+                WriteBytes(name + ".bak", "an older backup");
             }
-            const Ending ending = TrimKilledAt(step, callsToPass, c.asNobody);
+            const Ending ending = TrimKilledAt(name, step, callsToPass, c.asNobody);
             ASSERT_NE(ending, Ending::Failed);
             if (ending == Ending::Finished) {
                 break;  // the step comes no more often than this
             }
             ++kills;
-            const std::string now = ReadBytes("file");
+            const std::string now = ReadBytes(name);
             ASSERT_TRUE(now == original || now == trimmed) << "the file is partial";
             if (now == trimmed) {
-                ASSERT_TRUE(ReadBytes("file.bak") == original) << "the original is lost";
+                ASSERT_TRUE(ReadBytes(name + ".bak") == original) << "the original is lost";
             }
-            const auto contents = FolderContents();
-            for (const auto& name : contents) {
-                EXPECT_TRUE(allowed.count(name) == 1) << name << " was left behind";
+            const auto hidden = HiddenNames();
+            EXPECT_LE(hidden.size(), 1u);
+            for (const auto& left : FolderContents()) {
+                EXPECT_TRUE(allowed.count(left) == 1 || hidden.count(left) == 1)
+                    << left << " was left behind";
             }
 
-            Trim("file");
-            EXPECT_TRUE(ReadBytes("file.bak") == now);
-            EXPECT_TRUE(ReadBytes("file") == now.substr(kSkip));
-            EXPECT_FALSE(Exists(".file.pelbo"));
+            Trim(name);
+            EXPECT_TRUE(ReadBytes(name + ".bak") == now);
+            EXPECT_TRUE(ReadBytes(name) == now.substr(kSkip));
+            EXPECT_TRUE(HiddenNames().empty()) << "the leftover stays";
         }
     }
     EXPECT_GT(kills, 10);  // the kills did reach the trim's steps
@@ -147,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, KilledTrims,
                          ::testing::Values(CrashCase{"small", 5000, false},
                                            CrashCase{"small_with_older_backup", 5000, true},
                                            CrashCase{"large_copy", (6u << 20) + 77, true},
-                                           CrashCase{"without_hard_links", 5000, true, true}),
+                                           CrashCase{"without_hard_links", 5000, true, true},
+                                           CrashCase{"long_name", 5000, true, false, LongName()}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A second run that meets a file another run is trimming leaves it alone and says so; the

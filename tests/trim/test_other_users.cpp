@@ -1,5 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -113,6 +115,50 @@ TEST_F(SharedFolder, AnotherUsersFileKeepsItsOwnerGroupRightsAndAttributes) {
         EXPECT_EQ(Attribute(name, "system.posix_acl_access"), acl);
     }
     EXPECT_TRUE(AsNobody("cat " + shared_ + "/theirs"));
+}
+
+// A user other than root keeps a file's group where it belongs to that group, even on a file
+// of another user, whose owner it cannot keep, and gets its own group where it does not; the
+// old file under the backup name keeps its owner and group either way.
+TEST_F(SharedFolder, AUserKeepsTheGroupsItBelongsTo) {
+    constexpr gid_t kDaemon = 1;  // a group nobody is given below; root's group it is not in
+    for (const gid_t group : {kDaemon, gid_t{0}}) {
+        const std::string name = "shared/g" + std::to_string(group);
+        WriteBytes(name, "0123456789");
+        // Root's file in the group nobody is given, and nobody's own file in root's group.
+        ASSERT_EQ(::chown(name.c_str(), group == kDaemon ? 0 : kNobody, group), 0);
+        ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {kNoGroup, kDaemon};
+        if (::setgroups(2, groups) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0 ||
+            ::chdir("shared") != 0) {
+            ::_exit(2);
+        }
+        try {
+            Trim("g1");
+            Trim("g0");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto groupOf = [](const std::string& name) {
+        struct stat info {};
+        return ::stat(name.c_str(), &info) == 0 ? info.st_gid : gid_t{12345};
+    };
+    EXPECT_EQ(ReadBytes("shared/g1"), "3456789");
+    EXPECT_EQ(groupOf("shared/g1"), kDaemon);
+    EXPECT_EQ(groupOf("shared/g0"), kNoGroup);
+    EXPECT_EQ(groupOf("shared/g1.bak"), kDaemon);
+    EXPECT_EQ(groupOf("shared/g0.bak"), 0u);
+    struct stat info {};
+    ASSERT_EQ(::stat("shared/g1.bak", &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
 }
 
 }  // namespace

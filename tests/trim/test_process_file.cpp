@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -138,6 +139,21 @@ TEST_F(ProcessFileTest, NegativeSkipIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(ReadBytes("f"), "0123456789");
     EXPECT_FALSE(Exists("f.bak"));
     EXPECT_FALSE(Exists("pelbo.log"));
+}
+
+// A name of 252 to 255 bytes leaves no room for ".bak": with no backup possible, the file is
+// refused, trimmed or not, before anything is written.
+TEST_F(ProcessFileTest, ANameWithNoRoomForTheBackupIsRefusedBeforeAnythingChanges) {
+    for (const std::size_t length : {std::size_t{252}, std::size_t{255}}) {
+        const std::string name(length, 'n');
+        SCOPED_TRACE(length);
+        WriteBytes(name, "0123456789");
+        EXPECT_EQ(FailureOf(name, 3, 0), 52);
+        EXPECT_EQ(FailureOf(name, 20, 0), 52);
+        EXPECT_EQ(ReadBytes(name), "0123456789");
+        ASSERT_EQ(::unlink(name.c_str()), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(".")) << "something was left beside the file";
+    }
 }
 
 TEST_F(ProcessFileTest, ALinkIsReplacedByAFileAndItsTargetStaysAsItWas) {

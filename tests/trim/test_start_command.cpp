@@ -217,6 +217,33 @@ TEST_F(StartCommand, AFileAnotherRunIsTrimmingIsLeftAloneUntilRetry) {
     EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
 }
 
+// The run keeps to the folder it started in: when the current folder changes while a dialog
+// of the run is up, the later files are still those of the folder the run began in.
+TEST_F(StartCommand, TheRunKeepsToItsFolderWhenTheCurrentFolderChanges) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    ASSERT_EQ(::mkdir("elsewhere", 0700), 0);
+    WriteBytes("elsewhere/b", "not this one");
+    platform::faults::FailAt(platform::faults::Step::Length, EIO);
+    bool moved = false;
+    platform::SetDialogResponder([&](const platform::DialogRequest& request) {
+        if (request.buttons == platform::DialogButtons::RetryCancel) {
+            moved = ::chdir("elsewhere") == 0;
+            return PromptAnswer::Cancel;
+        }
+        return PromptAnswer::Ok;
+    });
+    Run("1", "0");
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(::chdir(".."), 0);
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("b", kProcessed));
+    EXPECT_EQ(ReadBytes("elsewhere/b"), "not this one");
+    EXPECT_FALSE(Exists("elsewhere/b.bak"));
+    EXPECT_FALSE(Exists("elsewhere/pelbo.log"));
+}
+
 TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
     MakeFiles({{"a", 100}, {"b", 100}});
     Select({"a", "b"});

@@ -108,9 +108,13 @@ ByteReader Folder::OpenLocked(const std::string& name) const {
 }
 
 bool Folder::Leads(const std::string& name, const FileHandle& file) const {
+    return Leads(name, file.Id());
+}
+
+bool Folder::Leads(const std::string& name, const FileId& id) const {
     struct stat info {};
     return ::fstatat(fd_, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode) &&
-           FileId{info.st_dev, info.st_ino} == file.Id();
+           FileId{info.st_dev, info.st_ino} == id;
 }
 
 TextWriter Folder::AppendLog(const std::string& name) const {
@@ -161,11 +165,15 @@ void Folder::Delete(const std::string& name) const {
 }
 
 Folder::Naming Folder::Link(const std::string& from, const std::string& to) const {
-    faults::Check(Step::Link);
-    if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) == 0) {
-        return Naming::Done;
+    // A planned failure is sorted like a real one, so a test can refuse hard links here.
+    int error = faults::PlannedErrno(Step::Link);
+    if (error == 0) {
+        if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) == 0) {
+            return Naming::Done;
+        }
+        error = errno;
     }
-    switch (errno) {
+    switch (error) {
         case EEXIST:
             return Naming::Taken;
         case EPERM:  // no hard links here, or not for a file of another user
@@ -174,7 +182,7 @@ Folder::Naming Folder::Link(const std::string& from, const std::string& to) cons
         case ENOSYS:
             return Naming::Unsupported;
         default:
-            RaiseErrno(errno, from);
+            RaiseErrno(error, from);
     }
 }
 
@@ -231,14 +239,17 @@ void Folder::Replace(const std::string& from, const std::string& to) const {
 }
 
 bool Folder::Exchange(const std::string& first, const std::string& second) const {
-    faults::Check(Step::Rename);
-    if (::renameat2(fd_, first.c_str(), fd_, second.c_str(), RENAME_EXCHANGE) == 0) {
-        return true;
+    int error = faults::PlannedErrno(Step::Rename);
+    if (error == 0) {
+        if (::renameat2(fd_, first.c_str(), fd_, second.c_str(), RENAME_EXCHANGE) == 0) {
+            return true;
+        }
+        error = errno;
     }
-    if (CannotRefuse(errno)) {
+    if (CannotRefuse(error)) {
         return false;
     }
-    RaiseErrno(errno, first);
+    RaiseErrno(error, first);
 }
 
 }  // namespace platform

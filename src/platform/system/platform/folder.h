@@ -29,6 +29,8 @@ public:
     ByteReader OpenLocked(const std::string& name) const;
     // Whether `name` leads to the very file `file` has open.
     bool Leads(const std::string& name, const FileHandle& file) const;
+    // Whether `name` leads to the regular file `id`.
+    bool Leads(const std::string& name, const FileId& id) const;
 
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
     // regular file at `name` is refused with 75 "Path/File access error".
