@@ -9,7 +9,7 @@ open_about() {
     e2e_key alt+h Return           # Help > About
     e2e_wait_title 'About Pelbo'
     ABOUT="$WINDOW"
-    e2e_poll 5 about_settled || true
+    e2e_poll "$E2E_WAIT" about_settled || true
 }
 about_settled() { # the window manager has put its frame around it, or there is none
     [ "$E2E_WM" = none ] || [ -n "$(xprop -id "$ABOUT" _NET_FRAME_EXTENTS 2>/dev/null | grep =)" ]
@@ -32,7 +32,7 @@ if [ "$E2E_WM" = openbox ]; then   # dragged by its title bar
 else                                # moved by the window system
     xdotool windowmove "$ABOUT" 500 400
 fi
-e2e_poll 5 eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
+e2e_poll "$E2E_WAIT" eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
     e2e_fail "About could not be moved to 500,400 (it is at $FRAME_X,$FRAME_Y)"
 press_ok
 for round in 1 2; do

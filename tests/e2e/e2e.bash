@@ -14,7 +14,11 @@
 #     e2e_expect_log "$E2E_DATA" data.bin processed
 # and ends by returning; any failed check ends it with a message and exit status 1. Exit status
 # 77 means the tools are missing (ctest shows the test as skipped). On every way out the
-# program, the window manager and the X server started here are stopped, and the folders go.
+# program, the window manager and the X server started here are stopped, and the folders go;
+# each of them also gets SIGTERM should this script itself be killed outright.
+#
+# Waits are for a condition, with deadlines in seconds of the clock (not in rounds), generous
+# enough for a loaded machine: $E2E_WAIT seconds unless a helper is told otherwise.
 #
 # Geometry: the X server's screen is 1024 x 768 at 96 dots per inch, so 15 twips make a pixel.
 # Positions given to the helpers are pixels in the client area of a window (inside the
@@ -25,6 +29,7 @@ shopt -s inherit_errexit
 
 E2E_SCREEN_WIDTH=1024
 E2E_SCREEN_HEIGHT=768
+E2E_WAIT="${E2E_WAIT:-30}"
 
 # A failure says what was expected and keeps a picture of the screen at that moment.
 e2e_fail() {
@@ -46,10 +51,10 @@ e2e_note() {
 
 e2e_cleanup() {
     local pid
-    for pid in ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "${E2E_WORK:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
@@ -66,7 +71,7 @@ e2e_begin() {
     E2E_WM="$2"
     [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $E2E_PROGRAM"
     local tool
-    for tool in Xvfb xdotool xprop xwininfo import convert; do
+    for tool in Xvfb xdotool xprop xwininfo import convert xclip setpriv; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed (./scripts/test installs it)" >&2
             exit 77
@@ -98,36 +103,41 @@ e2e_begin() {
 e2e_start_x() {
     local fifo="$E2E_WORK/display"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
+    e2e_orphan_guard Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
         -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.err" &
     E2E_XVFB_PID=$!
     local number
-    read -r -t 20 number <"$fifo" || e2e_fail "the X server did not start"
+    read -r -t "$E2E_WAIT" number <"$fifo" || e2e_fail "the X server did not start"
     export DISPLAY=":$number"
 }
 
 e2e_start_openbox() {
-    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    e2e_orphan_guard openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_WM_PID=$!
-    e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not take the screen"
+    e2e_poll "$E2E_WAIT" e2e_wm_running || e2e_fail "openbox did not take the screen"
 }
 
 e2e_wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# e2e_orphan_guard COMMAND...: runs COMMAND (with exec, in place of the shell that runs this)
+# so that it gets SIGTERM when this script ends without its cleanup, killed outright.
+e2e_orphan_guard() {
+    exec setpriv --pdeathsig TERM -- "$@"
+}
+
 # e2e_poll SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; fails after SECONDS.
 e2e_poll() {
-    local limit=$(($1 * 50))
+    local deadline=$((SECONDS + $1))
     shift
-    local i
-    for ((i = 0; i < limit; i++)); do
+    while :; do
         if "$@"; then
             return 0
         fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.02
     done
-    return 1
 }
 
 # e2e_file NAME SIZE [FOLDER]: a file of SIZE bytes in $E2E_DATA (or FOLDER) whose byte at
@@ -226,7 +236,7 @@ e2e_expect_missing() {
 # main window; $E2E_MAIN is the window's id.
 e2e_launch() {
     cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
-    (cd "$E2E_PROGRAM_DIR" && exec ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
+    (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
     E2E_MAIN="$WINDOW"
@@ -241,14 +251,14 @@ e2e_find_title() {
 
 # e2e_wait_title TITLE [SECONDS]: waits for that window; WINDOW is its id.
 e2e_wait_title() {
-    local limit=$((${2:-10} * 50)) i
-    for ((i = 0; i < limit; i++)); do
+    local deadline=$((SECONDS + ${2:-$E2E_WAIT}))
+    while :; do
         WINDOW="$(e2e_find_title "$1")"
         [ -z "$WINDOW" ] || return 0
         e2e_running || e2e_fail "the program ended while waiting for '$1'"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no window titled '$1' came up"
         sleep 0.02
     done
-    e2e_fail "no window titled '$1' came up"
 }
 
 # e2e_answer TITLE KEY...: waits for the dialog, gives it the keyboard, presses the keys and
@@ -264,7 +274,7 @@ e2e_answer() {
 
 # e2e_wait_gone TITLE: waits until no window of that title is shown.
 e2e_wait_gone() {
-    e2e_poll 10 e2e_title_gone "$1" || e2e_fail "the window '$1' stays"
+    e2e_poll "$E2E_WAIT" e2e_title_gone "$1" || e2e_fail "the window '$1' stays"
 }
 
 e2e_title_gone() {
@@ -277,18 +287,11 @@ e2e_running() {
 
 # e2e_wait_end: waits for the program to end by itself, and checks it ended well.
 e2e_wait_end() {
-    local i
-    for ((i = 0; i < 500; i++)); do
-        if ! e2e_running; then
-            local status=0
-            wait "$E2E_PROGRAM_PID" || status=$?
-            E2E_PROGRAM_PID=""
-            [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
-            return 0
-        fi
-        sleep 0.02
-    done
-    e2e_fail "the program did not end"
+    e2e_poll "$E2E_WAIT" eval '! e2e_running' || e2e_fail "the program did not end"
+    local status=0
+    wait "$E2E_PROGRAM_PID" || status=$?
+    E2E_PROGRAM_PID=""
+    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
 }
 
 # e2e_exit: presses Escape (the Exit button) in the main window and waits for the end.
@@ -306,6 +309,17 @@ e2e_focus() {
 # e2e_key KEY...: key presses as xdotool names them (Return, ctrl+a, alt+f, Tab).
 e2e_key() {
     xdotool key --clearmodifiers "$@"
+}
+
+# e2e_clipboard TEXT: another program (xclip) owns the clipboard with TEXT, as an editor or
+# a terminal would after a copy; it stays until the cleanup.
+e2e_clipboard() {
+    printf '%s' "$1" >"$E2E_WORK/clipboard"
+    (e2e_orphan_guard xclip -quiet -selection clipboard -i "$E2E_WORK/clipboard") \
+        >/dev/null 2>&1 </dev/null &
+    E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
+    e2e_poll "$E2E_WAIT" eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$E2E_WORK/clipboard")" ]' ||
+        e2e_fail "the clipboard does not hold the text"
 }
 
 # e2e_type TEXT: types the text into the focused control.
@@ -390,13 +404,7 @@ e2e_measure_rows() {
     edge="$(e2e_column "$E2E_MAIN" "$FILES_X" | awk 'NR == 1 {c = $2} $2 != c {print $1; exit}')"
     [ -n "$edge" ] || e2e_fail "the file list was not found"
     e2e_click "$E2E_MAIN" "$FILES_X" $((edge + 6))
-    local i
-    for ((i = 0; i < 100; i++)); do
-        band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"
-        [ -z "$band" ] || break
-        sleep 0.02
-    done
-    [ -n "$band" ] || e2e_fail "clicking the first file selects nothing"
+    e2e_poll "$E2E_WAIT" eval 'band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"; [ -n "$band" ]' || e2e_fail "clicking the first file selects nothing"
     LIST_TOP="${band% *}" ROW_HEIGHT="${band#* }"
     [ "$ROW_HEIGHT" -ge 8 ] || e2e_fail "the file list's rows were not found ($band)"
 }

@@ -5,7 +5,7 @@ e2e_begin "$@"
 e2e_ini 1=5010 2=7005 3=1500 4=1500 15=2
 e2e_launch
 if [ "$E2E_WM" = openbox ]; then
-    e2e_poll 5 eval '[[ "$(e2e_state "$E2E_MAIN")" == *MAXIMIZED_VERT*MAXIMIZED_HORZ* ]]' ||
+    e2e_poll "$E2E_WAIT" eval '[[ "$(e2e_state "$E2E_MAIN")" == *MAXIMIZED_VERT*MAXIMIZED_HORZ* ]]' ||
         e2e_fail "the window manager does not hold the window maximized: $(e2e_state "$E2E_MAIN")"
 fi
 e2e_frame "$E2E_MAIN"
