@@ -1,5 +1,5 @@
-# The About window first shows at the top-left corner, comes back where it was moved to, and
-# is there again after a restart.
+# The About window has a fixed size the window manager is told of; it first shows at the
+# top-left corner, comes back where it was moved to, and is there again after a restart.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_launch
@@ -26,6 +26,18 @@ press_ok() {
 
 open_about
 expect_about_at 0 0
+# Its size is fixed, and the window manager is told so: no resizing, no maximize.
+hints="$(xprop -id "$ABOUT" WM_NORMAL_HINTS)"
+minimum="$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")"
+maximum="$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")"
+e2e_geometry "$ABOUT"
+[ "$minimum" = "$WIDTH by $HEIGHT" ] && [ "$maximum" = "$minimum" ] ||
+    e2e_fail "About is $WIDTH x $HEIGHT, its hints say: $hints"
+if [ "$E2E_WM" = openbox ]; then
+    actions="$(xprop -id "$ABOUT" _NET_WM_ALLOWED_ACTIONS)"
+    [[ "$actions" == *_NET_WM_ACTION_MOVE* && "$actions" != *MAXIMIZE* && "$actions" != *RESIZE* ]] ||
+        e2e_fail "the window manager offers: $actions"
+fi
 if [ "$E2E_WM" = openbox ]; then   # dragged by its title bar
     xdotool mousemove 60 8 sleep 0.1 mousedown 1 sleep 0.1 mousemove 100 50 sleep 0.1 \
         mousemove 560 408 sleep 0.1 mouseup 1
