@@ -384,6 +384,40 @@ e2e_column() {
         sed -n 's/^0,\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p'
 }
 
+# e2e_row WINDOW Y: the colours of the pixel row Y of the window, one line each, left first.
+e2e_row() {
+    import -silent -window "$1" -crop "100000x1+0+$2" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n 's/^\([0-9]*\),0:.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p'
+}
+
+# e2e_progress_window: the id of the progress window (titled as the main window), if shown.
+e2e_progress_window() {
+    { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name '^Pelbo$' 2>/dev/null ||
+        true; } | { grep -v "^$E2E_MAIN\$" || true; } | head -n 1
+}
+
+# e2e_bar WINDOW: how full the progress bar of that progress window is, in thousandths: the
+# share of the bar's inside drawn in the selection's colour, along its middle row. The row is
+# found once, down the window's middle, as the first band of the bar's white or blue.
+e2e_bar() {
+    if [ -z "${E2E_BAR_Y:-}" ]; then
+        e2e_geometry "$1"
+        E2E_BAR_Y="$(e2e_column "$1" $((WIDTH / 2)) | awk "$E2E_COLOURS"'
+            bar($2) { if (!n) top = $1; n++; next }
+            n >= 6 { print top + int(n / 2); exit }
+            { n = 0 }')"
+        [ -n "$E2E_BAR_Y" ] || e2e_fail "no progress bar in window $1"
+    fi
+    e2e_row "$1" "$E2E_BAR_Y" | awk "$E2E_COLOURS"'
+        blue($2) { b++ } bar($2) { n++ }
+        END { if (n) print int(b * 1000 / n); else print -1 }'
+}
+
+# Colour tests for awk on "#RRGGBB": the selection's blue, and the bar's inside (blue or white).
+E2E_COLOURS='function byte(h) { return (index("0123456789ABCDEF", substr(h, 1, 1)) - 1) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 1 }
+    function blue(c) { c = toupper(c); return byte(substr(c, 6, 2)) - byte(substr(c, 2, 2)) > 96 }
+    function bar(c) { return blue(c) || toupper(c) == "#FFFFFF" }'
+
 # The main window's layout keeps the buttons and the option frame at fixed distances from its
 # bottom edge; these give their client positions at the current size (pixels).
 e2e_main_layout() {
@@ -412,8 +446,7 @@ e2e_measure_rows() {
 # Reads "Y #RRGGBB" lines and prints the top and height of the first run of the selection's
 # colour (Qt's style draws it as a blue gradient).
 e2e_highlight_band() {
-    awk 'function byte(h) { return (index("0123456789ABCDEF", substr(h, 1, 1)) - 1) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 1 }
-         function blue(c) { c = toupper(c); return byte(substr(c, 6, 2)) - byte(substr(c, 2, 2)) > 96 }
+    awk "$E2E_COLOURS"'
          blue($2) { if (!n) top = $1; n++; next }
          n { exit }
          END { if (n) print top, n }'
