@@ -20,15 +20,16 @@
 # Waits are for a condition, with deadlines in seconds of the clock (not in rounds), generous
 # enough for a loaded machine: $E2E_WAIT seconds unless a helper is told otherwise.
 #
-# Geometry: the X server's screen is 1024 x 768 at 96 dots per inch, so 15 twips make a pixel.
+# Geometry: the X server's screen is 1024 x 768 (unless E2E_SCREEN_WIDTH and E2E_SCREEN_HEIGHT
+# say otherwise) at 96 dots per inch, so 15 twips make a pixel.
 # Positions given to the helpers are pixels in the client area of a window (inside the
 # window manager's frame), as xdotool's --window option takes them.
 
 set -euo pipefail
 shopt -s inherit_errexit
 
-E2E_SCREEN_WIDTH=1024
-E2E_SCREEN_HEIGHT=768
+E2E_SCREEN_WIDTH="${E2E_SCREEN_WIDTH:-1024}"
+E2E_SCREEN_HEIGHT="${E2E_SCREEN_HEIGHT:-768}"
 E2E_WAIT="${E2E_WAIT:-30}"
 
 # A failure says what was expected and keeps a picture of the screen at that moment.
