@@ -101,10 +101,12 @@ e2e_begin() {
     fi
 }
 
+# -noreset: without a window manager the server would reset whenever the program ends, and
+# a program started again at that moment could not connect.
 e2e_start_x() {
     local fifo="$E2E_WORK/display"
     mkfifo "$fifo"
-    e2e_orphan_guard Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
+    e2e_orphan_guard Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
         -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.err" &
     E2E_XVFB_PID=$!
     local number
