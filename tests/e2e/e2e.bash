@@ -401,7 +401,8 @@ e2e_progress_window() {
 
 # e2e_bar WINDOW: how full the progress bar of that progress window is, in thousandths: the
 # share of the bar's inside drawn in the selection's colour, along its middle row. The row is
-# found once, down the window's middle, as the first band of the bar's white or blue.
+# found once, down the window's middle, as the first band of the bar's white or blue; -1
+# while the window shows no bar yet (it is not drawn yet).
 e2e_bar() {
     if [ -z "${E2E_BAR_Y:-}" ]; then
         e2e_geometry "$1"
@@ -409,7 +410,10 @@ e2e_bar() {
             bar($2) { if (!n) top = $1; n++; next }
             n >= 6 { print top + int(n / 2); exit }
             { n = 0 }')"
-        [ -n "$E2E_BAR_Y" ] || e2e_fail "no progress bar in window $1"
+        if [ -z "$E2E_BAR_Y" ]; then
+            echo -1
+            return
+        fi
     fi
     e2e_row "$1" "$E2E_BAR_Y" | awk "$E2E_COLOURS"'
         blue($2) { b++ } bar($2) { n++ }
