@@ -53,7 +53,7 @@ for round in 1 2; do
     press_ok
 done
 e2e_exit
-e2e_expect_ini 13 6000 14 7500
+e2e_expect_ini 13 6000 14 7500 15 0 16 "$E2E_PROGRAM_DIR" # no settings at first: where it started
 
 e2e_launch
 open_about

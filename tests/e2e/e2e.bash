@@ -231,6 +231,14 @@ e2e_expect_log() {
     cmp -s "$log" "$expected" || e2e_fail "$log holds $(od -c "$log" | head -8)"
 }
 
+# e2e_expect_untouched NAME SIZE: the file made by e2e_file NAME SIZE in $E2E_DATA is as it
+# was, with no backup and no log beside it: nothing was trimmed.
+e2e_expect_untouched() {
+    e2e_expect_bytes "$E2E_DATA/$1" <(e2e_pattern 0 "$2")
+    e2e_expect_missing "$E2E_DATA/$1.bak"
+    e2e_expect_log "$E2E_DATA"
+}
+
 e2e_expect_missing() {
     [ ! -e "$1" ] || e2e_fail "$1 should not exist"
 }

@@ -2,6 +2,7 @@
 # geometry with state 0, and the next start opens it there; so does one the user maximizes.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
+e2e_file a.bin 100
 e2e_ini 1=5010 2=7005 3=1500 4=1500 15=2
 e2e_launch
 if [ "$E2E_WM" = openbox ]; then
@@ -38,3 +39,4 @@ if [ "$E2E_WM" = openbox ]; then
     [ -z "$(e2e_state "$E2E_MAIN")" ] || e2e_fail "the window is not normal: $(e2e_state "$E2E_MAIN")"
     e2e_exit
 fi
+e2e_expect_untouched a.bin 100

@@ -2,6 +2,7 @@
 # smaller keeps it.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
+e2e_file a.bin 100
 e2e_ini
 e2e_launch
 hints="$(xprop -id "$E2E_MAIN" WM_NORMAL_HINTS)"
@@ -22,3 +23,4 @@ e2e_expect_ini 15 0
 height="$(e2e_ini_line 1)" width="$(e2e_ini_line 2)" # within a pixel of the minimum
 [ "$height" -ge 4090 ] && [ "$height" -le 4115 ] && [ "$width" -ge 4000 ] && [ "$width" -le 4020 ] ||
     e2e_fail "saved at $height x $width twips"
+e2e_expect_untouched a.bin 100
