@@ -1,5 +1,5 @@
-# The About window first shows at the top-left corner, comes back where it was moved to, and
-# is there again after a restart.
+# The About window has a fixed size the window manager is told of; it first shows at the
+# top-left corner, comes back where it was moved to, and is there again after a restart.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_launch
@@ -9,7 +9,7 @@ open_about() {
     e2e_key alt+h Return           # Help > About
     e2e_wait_title 'About Pelbo'
     ABOUT="$WINDOW"
-    e2e_poll 5 about_settled || true
+    e2e_poll "$E2E_WAIT" about_settled || true
 }
 about_settled() { # the window manager has put its frame around it, or there is none
     [ "$E2E_WM" = none ] || [ -n "$(xprop -id "$ABOUT" _NET_FRAME_EXTENTS 2>/dev/null | grep =)" ]
@@ -26,13 +26,25 @@ press_ok() {
 
 open_about
 expect_about_at 0 0
+# Its size is fixed, and the window manager is told so: no resizing, no maximize.
+hints="$(xprop -id "$ABOUT" WM_NORMAL_HINTS)"
+minimum="$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")"
+maximum="$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")"
+e2e_geometry "$ABOUT"
+[ "$minimum" = "$WIDTH by $HEIGHT" ] && [ "$maximum" = "$minimum" ] ||
+    e2e_fail "About is $WIDTH x $HEIGHT, its hints say: $hints"
+if [ "$E2E_WM" = openbox ]; then
+    actions="$(xprop -id "$ABOUT" _NET_WM_ALLOWED_ACTIONS)"
+    [[ "$actions" == *_NET_WM_ACTION_MOVE* && "$actions" != *MAXIMIZE* && "$actions" != *RESIZE* ]] ||
+        e2e_fail "the window manager offers: $actions"
+fi
 if [ "$E2E_WM" = openbox ]; then   # dragged by its title bar
     xdotool mousemove 60 8 sleep 0.1 mousedown 1 sleep 0.1 mousemove 100 50 sleep 0.1 \
         mousemove 560 408 sleep 0.1 mouseup 1
 else                                # moved by the window system
     xdotool windowmove "$ABOUT" 500 400
 fi
-e2e_poll 5 eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
+e2e_poll "$E2E_WAIT" eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
     e2e_fail "About could not be moved to 500,400 (it is at $FRAME_X,$FRAME_Y)"
 press_ok
 for round in 1 2; do
@@ -41,7 +53,7 @@ for round in 1 2; do
     press_ok
 done
 e2e_exit
-e2e_expect_ini 13 6000 14 7500
+e2e_expect_ini 13 6000 14 7500 15 0 16 "$E2E_PROGRAM_DIR" # no settings at first: where it started
 
 e2e_launch
 open_about

@@ -8,7 +8,8 @@ e2e_ini 5=10 6=10 11=1
 e2e_launch
 e2e_key ctrl+a Return
 e2e_wait_title 'Error# [0-9]*'
-for ((i = 0; i < 250; i++)); do # Cancel every error the run meets, until it is done
+deadline=$((SECONDS + E2E_WAIT))
+while [ "$SECONDS" -lt "$deadline" ]; do # Cancel every error the run meets, until it is done
     error="$(e2e_find_title 'Error# [0-9]*')"
     if [ -n "$error" ]; then
         e2e_focus "$error"

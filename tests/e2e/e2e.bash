@@ -14,17 +14,23 @@
 #     e2e_expect_log "$E2E_DATA" data.bin processed
 # and ends by returning; any failed check ends it with a message and exit status 1. Exit status
 # 77 means the tools are missing (ctest shows the test as skipped). On every way out the
-# program, the window manager and the X server started here are stopped, and the folders go.
+# program, the window manager and the X server started here are stopped, and the folders go;
+# each of them also gets SIGTERM should this script itself be killed outright.
 #
-# Geometry: the X server's screen is 1024 x 768 at 96 dots per inch, so 15 twips make a pixel.
+# Waits are for a condition, with deadlines in seconds of the clock (not in rounds), generous
+# enough for a loaded machine: $E2E_WAIT seconds unless a helper is told otherwise.
+#
+# Geometry: the X server's screen is 1024 x 768 (unless E2E_SCREEN_WIDTH and E2E_SCREEN_HEIGHT
+# say otherwise) at 96 dots per inch, so 15 twips make a pixel.
 # Positions given to the helpers are pixels in the client area of a window (inside the
 # window manager's frame), as xdotool's --window option takes them.
 
 set -euo pipefail
 shopt -s inherit_errexit
 
-E2E_SCREEN_WIDTH=1024
-E2E_SCREEN_HEIGHT=768
+E2E_SCREEN_WIDTH="${E2E_SCREEN_WIDTH:-1024}"
+E2E_SCREEN_HEIGHT="${E2E_SCREEN_HEIGHT:-768}"
+E2E_WAIT="${E2E_WAIT:-30}"
 
 # A failure says what was expected and keeps a picture of the screen at that moment.
 e2e_fail() {
@@ -46,10 +52,10 @@ e2e_note() {
 
 e2e_cleanup() {
     local pid
-    for pid in ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "${E2E_WORK:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
@@ -66,7 +72,7 @@ e2e_begin() {
     E2E_WM="$2"
     [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $E2E_PROGRAM"
     local tool
-    for tool in Xvfb xdotool xprop xwininfo import convert; do
+    for tool in Xvfb xdotool xprop xwininfo import convert xclip setpriv; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is not installed (./scripts/test installs it)" >&2
             exit 77
@@ -95,39 +101,46 @@ e2e_begin() {
     fi
 }
 
+# -noreset: without a window manager the server would reset whenever the program ends, and
+# a program started again at that moment could not connect.
 e2e_start_x() {
     local fifo="$E2E_WORK/display"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
+    e2e_orphan_guard Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
         -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.err" &
     E2E_XVFB_PID=$!
     local number
-    read -r -t 20 number <"$fifo" || e2e_fail "the X server did not start"
+    read -r -t "$E2E_WAIT" number <"$fifo" || e2e_fail "the X server did not start"
     export DISPLAY=":$number"
 }
 
 e2e_start_openbox() {
-    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    e2e_orphan_guard openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_WM_PID=$!
-    e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not take the screen"
+    e2e_poll "$E2E_WAIT" e2e_wm_running || e2e_fail "openbox did not take the screen"
 }
 
 e2e_wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# e2e_orphan_guard COMMAND...: runs COMMAND (with exec, in place of the shell that runs this)
+# so that it gets SIGTERM when this script ends without its cleanup, killed outright.
+e2e_orphan_guard() {
+    exec setpriv --pdeathsig TERM -- "$@"
+}
+
 # e2e_poll SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; fails after SECONDS.
 e2e_poll() {
-    local limit=$(($1 * 50))
+    local deadline=$((SECONDS + $1))
     shift
-    local i
-    for ((i = 0; i < limit; i++)); do
+    while :; do
         if "$@"; then
             return 0
         fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.02
     done
-    return 1
 }
 
 # e2e_file NAME SIZE [FOLDER]: a file of SIZE bytes in $E2E_DATA (or FOLDER) whose byte at
@@ -218,6 +231,14 @@ e2e_expect_log() {
     cmp -s "$log" "$expected" || e2e_fail "$log holds $(od -c "$log" | head -8)"
 }
 
+# e2e_expect_untouched NAME SIZE: the file made by e2e_file NAME SIZE in $E2E_DATA is as it
+# was, with no backup and no log beside it: nothing was trimmed.
+e2e_expect_untouched() {
+    e2e_expect_bytes "$E2E_DATA/$1" <(e2e_pattern 0 "$2")
+    e2e_expect_missing "$E2E_DATA/$1.bak"
+    e2e_expect_log "$E2E_DATA"
+}
+
 e2e_expect_missing() {
     [ ! -e "$1" ] || e2e_fail "$1 should not exist"
 }
@@ -226,7 +247,7 @@ e2e_expect_missing() {
 # main window; $E2E_MAIN is the window's id.
 e2e_launch() {
     cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
-    (cd "$E2E_PROGRAM_DIR" && exec ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
+    (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
     E2E_MAIN="$WINDOW"
@@ -241,14 +262,14 @@ e2e_find_title() {
 
 # e2e_wait_title TITLE [SECONDS]: waits for that window; WINDOW is its id.
 e2e_wait_title() {
-    local limit=$((${2:-10} * 50)) i
-    for ((i = 0; i < limit; i++)); do
+    local deadline=$((SECONDS + ${2:-$E2E_WAIT}))
+    while :; do
         WINDOW="$(e2e_find_title "$1")"
         [ -z "$WINDOW" ] || return 0
         e2e_running || e2e_fail "the program ended while waiting for '$1'"
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no window titled '$1' came up"
         sleep 0.02
     done
-    e2e_fail "no window titled '$1' came up"
 }
 
 # e2e_answer TITLE KEY...: waits for the dialog, gives it the keyboard, presses the keys and
@@ -264,7 +285,7 @@ e2e_answer() {
 
 # e2e_wait_gone TITLE: waits until no window of that title is shown.
 e2e_wait_gone() {
-    e2e_poll 10 e2e_title_gone "$1" || e2e_fail "the window '$1' stays"
+    e2e_poll "$E2E_WAIT" e2e_title_gone "$1" || e2e_fail "the window '$1' stays"
 }
 
 e2e_title_gone() {
@@ -277,18 +298,11 @@ e2e_running() {
 
 # e2e_wait_end: waits for the program to end by itself, and checks it ended well.
 e2e_wait_end() {
-    local i
-    for ((i = 0; i < 500; i++)); do
-        if ! e2e_running; then
-            local status=0
-            wait "$E2E_PROGRAM_PID" || status=$?
-            E2E_PROGRAM_PID=""
-            [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
-            return 0
-        fi
-        sleep 0.02
-    done
-    e2e_fail "the program did not end"
+    e2e_poll "$E2E_WAIT" eval '! e2e_running' || e2e_fail "the program did not end"
+    local status=0
+    wait "$E2E_PROGRAM_PID" || status=$?
+    E2E_PROGRAM_PID=""
+    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
 }
 
 # e2e_exit: presses Escape (the Exit button) in the main window and waits for the end.
@@ -306,6 +320,17 @@ e2e_focus() {
 # e2e_key KEY...: key presses as xdotool names them (Return, ctrl+a, alt+f, Tab).
 e2e_key() {
     xdotool key --clearmodifiers "$@"
+}
+
+# e2e_clipboard TEXT: another program (xclip) owns the clipboard with TEXT, as an editor or
+# a terminal would after a copy; it stays until the cleanup.
+e2e_clipboard() {
+    printf '%s' "$1" >"$E2E_WORK/clipboard"
+    (e2e_orphan_guard xclip -quiet -selection clipboard -i "$E2E_WORK/clipboard") \
+        >/dev/null 2>&1 </dev/null &
+    E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
+    e2e_poll "$E2E_WAIT" eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$E2E_WORK/clipboard")" ]' ||
+        e2e_fail "the clipboard does not hold the text"
 }
 
 # e2e_type TEXT: types the text into the focused control.
@@ -370,6 +395,44 @@ e2e_column() {
         sed -n 's/^0,\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p'
 }
 
+# e2e_row WINDOW Y: the colours of the pixel row Y of the window, one line each, left first.
+e2e_row() {
+    import -silent -window "$1" -crop "100000x1+0+$2" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n 's/^\([0-9]*\),0:.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p'
+}
+
+# e2e_progress_window: the id of the progress window (titled as the main window), if shown.
+e2e_progress_window() {
+    { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name '^Pelbo$' 2>/dev/null ||
+        true; } | { grep -v "^$E2E_MAIN\$" || true; } | head -n 1
+}
+
+# e2e_bar WINDOW: how full the progress bar of that progress window is, in thousandths: the
+# share of the bar's inside drawn in the selection's colour, along its middle row. The row is
+# found once, down the window's middle, as the first band of the bar's white or blue; -1
+# while the window shows no bar yet (it is not drawn yet).
+e2e_bar() {
+    if [ -z "${E2E_BAR_Y:-}" ]; then
+        e2e_geometry "$1"
+        E2E_BAR_Y="$(e2e_column "$1" $((WIDTH / 2)) | awk "$E2E_COLOURS"'
+            bar($2) { if (!n) top = $1; n++; next }
+            n >= 6 { print top + int(n / 2); exit }
+            { n = 0 }')"
+        if [ -z "$E2E_BAR_Y" ]; then
+            echo -1
+            return
+        fi
+    fi
+    e2e_row "$1" "$E2E_BAR_Y" | awk "$E2E_COLOURS"'
+        blue($2) { b++ } bar($2) { n++ }
+        END { if (n) print int(b * 1000 / n); else print -1 }'
+}
+
+# Colour tests for awk on "#RRGGBB": the selection's blue, and the bar's inside (blue or white).
+E2E_COLOURS='function byte(h) { return (index("0123456789ABCDEF", substr(h, 1, 1)) - 1) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 1 }
+    function blue(c) { c = toupper(c); return byte(substr(c, 6, 2)) - byte(substr(c, 2, 2)) > 96 }
+    function bar(c) { return blue(c) || toupper(c) == "#FFFFFF" }'
+
 # The main window's layout keeps the buttons and the option frame at fixed distances from its
 # bottom edge; these give their client positions at the current size (pixels).
 e2e_main_layout() {
@@ -390,13 +453,7 @@ e2e_measure_rows() {
     edge="$(e2e_column "$E2E_MAIN" "$FILES_X" | awk 'NR == 1 {c = $2} $2 != c {print $1; exit}')"
     [ -n "$edge" ] || e2e_fail "the file list was not found"
     e2e_click "$E2E_MAIN" "$FILES_X" $((edge + 6))
-    local i
-    for ((i = 0; i < 100; i++)); do
-        band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"
-        [ -z "$band" ] || break
-        sleep 0.02
-    done
-    [ -n "$band" ] || e2e_fail "clicking the first file selects nothing"
+    e2e_poll "$E2E_WAIT" eval 'band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"; [ -n "$band" ]' || e2e_fail "clicking the first file selects nothing"
     LIST_TOP="${band% *}" ROW_HEIGHT="${band#* }"
     [ "$ROW_HEIGHT" -ge 8 ] || e2e_fail "the file list's rows were not found ($band)"
 }
@@ -404,8 +461,7 @@ e2e_measure_rows() {
 # Reads "Y #RRGGBB" lines and prints the top and height of the first run of the selection's
 # colour (Qt's style draws it as a blue gradient).
 e2e_highlight_band() {
-    awk 'function byte(h) { return (index("0123456789ABCDEF", substr(h, 1, 1)) - 1) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 1 }
-         function blue(c) { c = toupper(c); return byte(substr(c, 6, 2)) - byte(substr(c, 2, 2)) > 96 }
+    awk "$E2E_COLOURS"'
          blue($2) { if (!n) top = $1; n++; next }
          n { exit }
          END { if (n) print top, n }'

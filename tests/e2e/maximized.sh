@@ -1,11 +1,12 @@
 # A window saved maximized opens maximized for the window manager too; exit saves the normal
-# geometry with state 0, and the next start opens it there.
+# geometry with state 0, and the next start opens it there; so does one the user maximizes.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
+e2e_file a.bin 100
 e2e_ini 1=5010 2=7005 3=1500 4=1500 15=2
 e2e_launch
 if [ "$E2E_WM" = openbox ]; then
-    e2e_poll 5 eval '[[ "$(e2e_state "$E2E_MAIN")" == *MAXIMIZED_VERT*MAXIMIZED_HORZ* ]]' ||
+    e2e_poll "$E2E_WAIT" eval '[[ "$(e2e_state "$E2E_MAIN")" == *MAXIMIZED_VERT*MAXIMIZED_HORZ* ]]' ||
         e2e_fail "the window manager does not hold the window maximized: $(e2e_state "$E2E_MAIN")"
 fi
 e2e_frame "$E2E_MAIN"
@@ -20,3 +21,22 @@ e2e_frame "$E2E_MAIN"
 [ -z "$(e2e_state "$E2E_MAIN")" ] || e2e_fail "the window is not normal: $(e2e_state "$E2E_MAIN")"
 e2e_exit
 e2e_expect_ini 1 5010 2 7005 3 1500 4 1500 15 0
+
+# Maximized by the user, with a double click on the title bar: exit keeps the normal place.
+if [ "$E2E_WM" = openbox ]; then
+    e2e_launch
+    e2e_frame "$E2E_MAIN"
+    xdotool mousemove $((X + 60)) $((FRAME_Y + FRAME_TOP / 2)) click --repeat 2 --delay 80 1
+    e2e_poll "$E2E_WAIT" eval '[[ "$(e2e_state "$E2E_MAIN")" == *MAXIMIZED_VERT*MAXIMIZED_HORZ* ]]' ||
+        e2e_fail "a double click on the title bar did not maximize: $(e2e_state "$E2E_MAIN")"
+    e2e_poll "$E2E_WAIT" eval 'e2e_geometry "$E2E_MAIN"; [ "$WIDTH" -eq 1024 ]' ||
+        e2e_fail "the maximized window is $WIDTH wide"
+    e2e_exit
+    e2e_expect_ini 1 5010 2 7005 3 1500 4 1500 15 0
+    e2e_launch
+    e2e_frame "$E2E_MAIN"
+    [ "$FRAME_X,$FRAME_Y" = 100,100 ] || e2e_fail "the window came back at $FRAME_X,$FRAME_Y"
+    [ -z "$(e2e_state "$E2E_MAIN")" ] || e2e_fail "the window is not normal: $(e2e_state "$E2E_MAIN")"
+    e2e_exit
+fi
+e2e_expect_untouched a.bin 100

@@ -2,6 +2,7 @@
 # smaller keeps it.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
+e2e_file a.bin 100
 e2e_ini
 e2e_launch
 hints="$(xprop -id "$E2E_MAIN" WM_NORMAL_HINTS)"
@@ -12,11 +13,8 @@ read -r min_width min_height <<<"$minimum"
 # at the time it loads).
 [ "$min_width" -ge 260 ] && [ "$min_height" -ge 260 ] || e2e_fail "the minimum is $minimum"
 xdotool windowsize "$E2E_MAIN" 100 80
-e2e_poll 5 eval 'e2e_geometry "$E2E_MAIN"; [ "$WIDTH" -ge "$min_width" ] && [ "$HEIGHT" -ge "$min_height" ]' ||
-    e2e_fail "the window stays at $WIDTH x $HEIGHT, below $minimum"
-sleep 0.2
-e2e_geometry "$E2E_MAIN"
-[ "$WIDTH" -eq "$min_width" ] && [ "$HEIGHT" -eq "$min_height" ] || e2e_fail "the window is $WIDTH x $HEIGHT, not $minimum"
+e2e_poll "$E2E_WAIT" eval 'e2e_geometry "$E2E_MAIN"; [ "$WIDTH" -eq "$min_width" ] && [ "$HEIGHT" -eq "$min_height" ]' ||
+    e2e_fail "the window is $WIDTH x $HEIGHT, not $minimum"
 e2e_main_layout # the buttons are at the bottom, inside the window
 [ "$(e2e_pixel "$E2E_MAIN" "$EXIT_X" "$BUTTON_Y")" != "" ] || e2e_fail "no Exit button"
 e2e_click "$E2E_MAIN" "$EXIT_X" "$BUTTON_Y"
@@ -25,3 +23,4 @@ e2e_expect_ini 15 0
 height="$(e2e_ini_line 1)" width="$(e2e_ini_line 2)" # within a pixel of the minimum
 [ "$height" -ge 4090 ] && [ "$height" -le 4115 ] && [ "$width" -ge 4000 ] && [ "$width" -le 4020 ] ||
     e2e_fail "saved at $height x $width twips"
+e2e_expect_untouched a.bin 100

@@ -1,6 +1,7 @@
 # A place saved on a larger monitor, off this screen, opens the window on the screen.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
+e2e_file a.bin 100
 e2e_ini 3=30000 4=45000
 e2e_launch
 e2e_frame "$E2E_MAIN"
@@ -10,3 +11,4 @@ e2e_frame "$E2E_MAIN"
 e2e_exit
 top="$(e2e_ini_line 3)" left="$(e2e_ini_line 4)"
 [ "$top" -lt 11520 ] && [ "$left" -lt 15360 ] || e2e_fail "saved at $top, $left"
+e2e_expect_untouched a.bin 100

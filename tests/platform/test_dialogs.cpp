@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@ struct ShownBox {
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    int width = 0;
 };
 
 // Shows a message box and, once it is up, records it and runs `answer` on it.
@@ -38,8 +40,8 @@ PromptAnswer ShowAndAnswer(const std::string& text, const std::string& title, Di
             return;
         }
         poll.stop();
-        shown = {box->windowTitle(), box->text(), box->textFormat(), box->icon(),
-                 box->standardButtons()};
+        shown = {box->windowTitle(),     box->text(), box->textFormat(), box->icon(),
+                 box->standardButtons(), box->width()};
         answer(*box);
         // A click or key is handled at once: a box still open did not take the answer.
         if (box->isVisible()) {
@@ -136,5 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"YesNo", DialogButtons::YesNo, DialogIcon::Critical,
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// "Done" is shorter than its title: the box is wide enough that a window manager shows the
+// title beside its own icon and buttons rather than cutting it off.
+TEST(RealMessageBoxWidth, LeavesTheTitleBarRoomForTheTitle) {
+    platform::SetDialogResponder({});
+    ShownBox shown;
+    ShowAndAnswer("Done", "Done!", DialogButtons::Ok, DialogIcon::None, Press(Qt::Key_Return),
+                  shown);
+    QFont bold = QApplication::font("QMessageBox");
+    bold.setBold(true);
+    EXPECT_GE(shown.width, QFontMetrics(bold).horizontalAdvance("Done!") + 100);
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -150,6 +151,24 @@ TEST_F(AboutWindow, ClosingByAWindowManagersButtonKeepsThePlaceToo) {
     EXPECT_FALSE(about.Form.Visible());
     EXPECT_EQ(Code::AboutTop, 900);
     EXPECT_EQ(Code::AboutLeft, 450);
+}
+
+// The icon has a pixel of its own for every pixel of the screen, at the size it was designed
+// for: at a scale of 2 (QT_SCALE_FACTOR, see CMakeLists.txt) the 64 px picture, not the
+// 32 px one stretched. The main window's icon is the 64 px picture at every scale.
+TEST(SharpIcons, TheAboutIconHasAPixelForEachPixelOfTheScreen) {
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    frmAbout about;
+    const auto* icon = Find<QLabel>(about.Form, "picIcon");
+    ASSERT_DOUBLE_EQ(icon->devicePixelRatioF(), scale);
+    EXPECT_EQ(icon->size(), QSize(32, 32));
+    EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(32, 32));
+    EXPECT_EQ(icon->pixmap().size(), QSize(32, 32) * scale);
+
+    frmMain main;
+    const QIcon windowIcon = Find(main.Form, "frmMain")->windowIcon();
+    EXPECT_EQ(windowIcon.pixmap(QSize(32, 32), scale).size(), QSize(32, 32) * scale);
+    EXPECT_EQ(windowIcon.availableSizes(), QList<QSize>{QSize(64, 64)});
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/message_boxes.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QString>
 
 #include "platform/dialogs.h"
@@ -25,6 +28,22 @@ PromptAnswer AnswerOf(QMessageBox::StandardButton button) {
     }
 }
 
+// A message box sizes itself to its text and buttons, so a short text ("Done") leaves a
+// window manager too little title bar for the title beside its buttons. The box keeps the
+// title's width in a bold face and room for the window manager's icon and three buttons.
+void KeepRoomForTitle(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    constexpr int kWindowManagerRoom = 110;
+    const int width =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kWindowManagerRoom;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid != nullptr) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 PromptAnswer ShowMessageBox(const DialogRequest& request) {
     QMessageBox box(
         request.icon == DialogIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
@@ -45,6 +64,7 @@ PromptAnswer ShowMessageBox(const DialogRequest& request) {
             break;
     }
     box.setTextFormat(Qt::PlainText);
+    KeepRoomForTitle(box);
     return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 

@@ -33,8 +33,11 @@ QPointer<QWidget>& LastActive() {
 
 class WindowWidget : public QMainWindow {
 public:
-    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState)
-        : onClose_(std::move(onClose)), onSizeOrState_(std::move(onSizeOrState)) {}
+    WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState,
+                 std::function<void()> onMove)
+        : onClose_(std::move(onClose)),
+          onSizeOrState_(std::move(onSizeOrState)),
+          onMove_(std::move(onMove)) {}
 
 protected:
     // Closing by the frame is an unload, which decides itself whether the window goes.
@@ -45,6 +48,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
         RunHandler(onSizeOrState_);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QMainWindow::moveEvent(event);
+        onMove_();
     }
     void changeEvent(QEvent* event) override {
         QMainWindow::changeEvent(event);
@@ -59,6 +66,7 @@ protected:
 private:
     std::function<void()> onClose_;
     std::function<void()> onSizeOrState_;
+    std::function<void()> onMove_;
 };
 
 std::int16_t StateOf(Qt::WindowStates states) {
@@ -76,7 +84,8 @@ std::int16_t StateOf(Qt::WindowStates states) {
 struct Window::Impl {
     explicit Impl(Window& window)
         : owner(window),
-          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); })),
+          widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); },
+                                  [this] { OnPlatformMove(); })),
           top(widget),
           client(new QWidget(widget)) {
         widget->setCentralWidget(client.Widget());
@@ -116,7 +125,8 @@ struct Window::Impl {
             if (state == Normal) {
                 // What the window system kept of the normal window is the area inside the frame.
                 const QRect inside = widget->normalGeometry();
-                const QMargins frame = widget->windowHandle() != nullptr
+                const QMargins frame = normalMargins ? *normalMargins
+                                       : widget->windowHandle() != nullptr
                                            ? widget->windowHandle()->frameMargins()
                                            : QMargins();
                 normalFrame = inside.topLeft() - QPoint(frame.left(), frame.top());
@@ -125,6 +135,19 @@ struct Window::Impl {
             state = platformState;
         }
         ReportResize(false);
+    }
+
+    // A window manager draws another frame around a maximized window (openbox drops the
+    // border), and tells of it before the state: the frame of the normal window is the one it
+    // had when last moved, framed or placed as a normal window, not during a change of size.
+    void OnPlatformMove() {
+        QWindow* handle = widget->windowHandle();
+        if (applying || pendingState || handle == nullptr || state != Normal ||
+            StateOf(widget->windowState()) != Normal ||
+            handle->geometry().size() != widget->size()) {
+            return;
+        }
+        normalMargins = handle->frameMargins();
     }
 
     void ReportResize(bool always) {
@@ -336,6 +359,7 @@ struct Window::Impl {
     QSize normalSize;
     QSize clientSize;  // as the design asked for it, until the first showing
     std::optional<QMargins> loadedFrame;
+    std::optional<QMargins> normalMargins;
     std::optional<std::int16_t> pendingState;
     QSize minimumOuter;      // pixels, frame included
     float minimumWidth = 0;  // twips, as given

@@ -1,0 +1,77 @@
+# A long run shows its progress over the bytes of the whole selection, and Cancel in the
+# progress window stops inside a large file: the files before it stay trimmed, it is back as it
+# was, the files after it are not touched, and the run ends with "Done" as after any Cancel.
+source "$(dirname "$0")/e2e.bash"
+e2e_begin "$@"
+mib=$((1 << 20))
+# Six files of 256 MiB, then one of 2.5 GiB: 4 GiB in all. The bytes are written, not holes,
+# which a copy would skip; the large one has a pattern at each end to tell it from a copy.
+for i in 1 2 3 4 5 6; do
+    head -c $((256 * mib)) /dev/zero >"$E2E_DATA/f$i.bin"
+done
+big="$E2E_DATA/g.bin"
+{ e2e_pattern 0 1000; head -c $((2560 * mib - 2000)) /dev/zero; e2e_pattern 0 1000; } >"$big"
+e2e_file h.bin 100
+total=$((4096 * mib + 100))
+e2e_ini 5=1 6=1 11=1
+e2e_launch
+e2e_key ctrl+a Return
+
+# Each look: how many files are done (their backups are there), the bar, and that count
+# again; a look whose count changed meanwhile is not used. While k files are done the bar
+# stands between the bytes of those k and of the next file (a bar per file would fall back
+# at each new file). Cancel is pressed at the first look inside the large file.
+done_files() {
+    local n=0 i
+    for i in 1 2 3 4 5 6; do
+        [ ! -e "$E2E_DATA/f$i.bin.bak" ] || n=$((n + 1))
+    done
+    echo "$n"
+}
+looks=0 inside_big="" last=0
+deadline=$((SECONDS + 4 * E2E_WAIT))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -z "$(e2e_find_title 'Done!')" ] || e2e_fail "the run ended before Cancel could be pressed in g.bin"
+    progress="$(e2e_progress_window)"
+    if [ -z "$progress" ]; then
+        sleep 0.02
+        continue
+    fi
+    before="$(done_files)"
+    bar="$(e2e_bar "$progress")"
+    after="$(done_files)"
+    [ "$before" = "$after" ] && [ "$bar" -ge 0 ] || continue
+    looks=$((looks + 1))
+    e2e_note "$before files done, the bar at $bar/1000"
+    [ "$bar" -ge "$last" ] || e2e_fail "the bar went back from $last to $bar/1000"
+    last="$bar"
+    low=$(((before - 1) * 256 * mib * 1000 / total - 10)) # the picture may be a file behind
+    high=$((before == 6 ? 1000 : (before + 1) * 256 * mib * 1000 / total + 20))
+    [ "$bar" -ge "$low" ] && [ "$bar" -le "$high" ] ||
+        e2e_fail "with $before files done the bar stands at $bar/1000, not within $low..$high"
+    if [ "$before" -eq 6 ]; then
+        e2e_geometry "$progress"
+        e2e_click "$progress" $((WIDTH - 50)) $((HEIGHT - 22)) # its Cancel button
+        inside_big=yes
+        break
+    fi
+done
+[ -n "$inside_big" ] || e2e_fail "the run never got to g.bin with the progress window shown ($looks looks)"
+e2e_answer 'Done!' Return
+[ -z "$(e2e_progress_window)" ] || e2e_fail "the progress window stays after the run"
+e2e_exit
+
+for i in 1 2 3 4 5 6; do
+    [ "$(stat -c %s "$E2E_DATA/f$i.bin")" -eq $((256 * mib - 1)) ] || e2e_fail "f$i.bin was not trimmed"
+    [ "$(stat -c %s "$E2E_DATA/f$i.bin.bak")" -eq $((256 * mib)) ] || e2e_fail "f$i.bin.bak is not the old f$i.bin"
+done
+[ "$(stat -c %s "$big")" -eq $((2560 * mib)) ] || e2e_fail "g.bin is $(stat -c %s "$big") bytes, not as it was"
+e2e_expect_bytes <(head -c 1000 "$big") <(e2e_pattern 0 1000)
+e2e_expect_bytes <(tail -c 1000 "$big") <(e2e_pattern 0 1000)
+e2e_expect_bytes "$E2E_DATA/h.bin" <(e2e_pattern 0 100)
+expected_names="f1.bin f1.bin.bak f2.bin f2.bin.bak f3.bin f3.bin.bak f4.bin f4.bin.bak f5.bin f5.bin.bak f6.bin f6.bin.bak g.bin h.bin pelbo.log"
+names="$(cd "$E2E_DATA" && ls -A | tr '\n' ' ')"
+[ "$names" = "$expected_names " ] || e2e_fail "the folder holds: $names"
+e2e_expect_log "$E2E_DATA" f1.bin processed f2.bin processed f3.bin processed f4.bin processed \
+    f5.bin processed f6.bin processed
+e2e_expect_ini 5 1 6 1 11 1 16 "$E2E_DATA"
