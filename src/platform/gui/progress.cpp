@@ -128,14 +128,14 @@ void ProgressWindow::Update() {
     if (Cancelled() || (impl_->redrawn && now - impl_->lastRedraw < RedrawInterval())) {
         return;  // a cancelled window stays hidden
     }
+    const bool wasVisible = impl_->dialog->isVisible();
     impl_->dialog->setLabelText(impl_->Text());
     impl_->dialog->setValue(impl_->BarValue());
     impl_->lastRedraw = now;
     impl_->redrawn = true;
     // The window is modal, so what the events reach is this window only. The dialog comes up
-    // from them once the show delay is over; a window that just came up takes its first
-    // events, its drawing among them, at once and not only at the next redraw.
-    const bool wasVisible = impl_->dialog->isVisible();
+    // in setValue or from the events once the show delay is over; a window that just came up
+    // takes its first events, its drawing among them, at once and not only at the next redraw.
     QApplication::processEvents();
     if (!wasVisible && impl_->dialog->isVisible()) {
         QApplication::processEvents();
