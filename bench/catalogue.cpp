@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "trim/run_folder.h"
 #include "trim/trim.h"
 #include "window_job.h"
 
@@ -389,6 +390,8 @@ Tool PelboSmallFiles(const std::string& parent, int count, std::int64_t size) {
     tool.run = [files] {
         EnterFolder(files->folder.Path());
         const Sample sample = MeasureInProcess([&] {
+            // One run over all the files, as the Start command makes it.
+            const Code::RunFolderScope run;
             for (auto name : files->names) {
                 std::int32_t skip = 10;
                 std::int32_t crop = 0;

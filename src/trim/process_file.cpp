@@ -82,7 +82,7 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
     FoundUnderItsName(source);
-    auto log = folder.AppendLog(LogFileName);
+    RunLog log;
     // Trimming the log itself puts a new file under its name; the line belongs in that one.
     const bool trimmingTheLog = log.Id() == source.Id();
     // An older backup goes only while the file is still there whole under its own name, and
@@ -112,10 +112,9 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     }
     try {
         if (trimmingTheLog && trimResult != TrimAborted) {
-            log = folder.AppendLog(LogFileName);
+            log.Reopen();
         }
         log.WriteLine(LogName(fileName) + "\t\t\t" + MessageFor(trimResult));
-        log.Close();
     } catch (...) {
         if (trimResult != TrimAborted) {
             TakeBack(folder, source, fileName, backupName);

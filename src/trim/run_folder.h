@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/folder.h"
 
 namespace Code {
@@ -18,6 +20,29 @@ public:
     ~RunFolderScope();
     RunFolderScope(const RunFolderScope&) = delete;
     RunFolderScope& operator=(const RunFolderScope&) = delete;
+};
+
+// The log in the run's folder for the file at work. Within a run it is opened (never through
+// a link) by the first file that gets this far and stays open until the run ends, so later
+// files spend no look-up, open or close on it; outside a run each file opens it afresh and
+// closes it with its line (or quietly, when a failure came first).
+class RunLog {
+public:
+    RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    const platform::FileId& Id() const { return log_->Id(); }
+    // Opens the log's name afresh: the log itself was trimmed, and its name leads to the new
+    // file, where the rest of the lines belong.
+    void Reopen();
+    // One line; outside a run the log is closed with it, a failure to close reported too.
+    void WriteLine(const std::string& line);
+
+private:
+    const bool inRun_;
+    std::optional<platform::TextWriter> own_;
+    std::optional<platform::TextWriter>& log_;  // the run's log or own_
 };
 
 }  // namespace Code

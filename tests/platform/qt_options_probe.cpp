@@ -19,7 +19,9 @@ using Form = platform::PlatformOption::Form;
 
 // A value Qt accepts quietly enough, or the whole argument for a "name=value" option.
 std::vector<std::string> ArgumentsFor(const platform::PlatformOption& option, bool doubleDash) {
-    std::string name = (doubleDash ? "-" : "") + std::string(option.name);
+    // Appended rather than "-" + name: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    std::string name = doubleDash ? "-" : "";
+    name += option.name;
     if (option.form == Form::Alone) {
         return {name};
     }

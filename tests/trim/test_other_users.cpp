@@ -161,4 +161,30 @@ TEST_F(SharedFolder, AUserKeepsTheGroupsItBelongsTo) {
     EXPECT_EQ(info.st_uid, 0u);
 }
 
+// Root's own file whose group is not the one a new file would get: only the group needs
+// setting, and it is set. In a folder that hands its group to new files (set-group-ID), a
+// file of root's own group keeps that group too.
+TEST_F(SharedFolder, AFileWhoseGroupAloneDiffersKeepsItsGroup) {
+    ASSERT_EQ(::chmod("shared", 02775), 0);  // new files here get the group nogroup
+    struct Case {
+        std::string name;
+        gid_t group;
+    };
+    for (const Case& c : {Case{"own", kNoGroup}, Case{"shared/rootgroup", 0}}) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.name, "0123456789");
+        ASSERT_EQ(::chown(c.name.c_str(), 0, c.group), 0);
+        const auto slash = c.name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : c.name.substr(0, slash);
+        ASSERT_EQ(::chdir(folder.c_str()), 0);
+        Trim(c.name.substr(slash + 1));
+        ASSERT_EQ(::chdir(folder_.Path().c_str()), 0);
+        EXPECT_EQ(ReadBytes(c.name), "3456789");
+        struct stat info {};
+        ASSERT_EQ(::stat(c.name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_gid, c.group);
+    }
+}
+
 }  // namespace

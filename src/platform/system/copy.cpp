@@ -47,13 +47,13 @@ struct FreeDeleter {
 class Copier {
 public:
     Copier(ByteReader& source, std::int64_t offset, ByteWriter& target,
-           const CopyProgress& progress, const struct stat& info)
+           const CopyProgress& progress, std::int64_t sourceLength)
         : source_(source),
           offset_(offset),
           target_(target),
           progress_(progress),
-          sourceLength_(info.st_size),
-          block_(info.st_blksize > 0 ? info.st_blksize : 4096) {}
+          sourceLength_(sourceLength),
+          block_(source.BlockSize()) {}
 
     // Copies the source's bytes [from, to) to the same places less the offset.
     void CopySegment(std::int64_t from, std::int64_t to) {
@@ -274,19 +274,24 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
     if (offset < 0 || count < 0) {
         Raise(err::InvalidArgument);
     }
+    const std::int64_t end = offset + count;
+    // A file that had as many blocks as bytes when it was opened had no holes: the copy needs
+    // no seeks and not even a look at its length, as a file shortened since stops the copy
+    // at its end with 62. A sparse one is looked at again, as the holes are searched within
+    // its length as it is now.
+    if (source.WholeAtOpen() && source.LengthAtOpen() >= end) {
+        Copier(source, offset, target, progress, source.LengthAtOpen()).CopySegment(offset, end);
+        return;
+    }
     struct stat info {};
     if (::fstat(source.Descriptor(), &info) != 0) {
         RaiseErrno(errno);
     }
-    const std::int64_t end = offset + count;
     if (info.st_size < end) {
         Raise(err::PastEndOfFile);
     }
-
-    Copier copier(source, offset, target, progress, info);
-    // A file with as many blocks as bytes has no holes: spare the two seeks.
-    const bool mayHaveHoles = info.st_blocks * 512 < info.st_size;
-    if (!mayHaveHoles) {
+    Copier copier(source, offset, target, progress, info.st_size);
+    if (info.st_blocks * 512 >= info.st_size) {
         copier.CopySegment(offset, end);
         return;
     }

@@ -110,7 +110,7 @@ void RenameFile(const std::string& from, const std::string& to) {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
+    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), id_(other.id_) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
@@ -119,6 +119,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
         }
         fd_ = std::exchange(other.fd_, -1);
         name_ = std::move(other.name_);
+        id_ = other.id_;
     }
     return *this;
 }
@@ -147,7 +148,9 @@ ByteReader::ByteReader(int fd, std::string name, const struct stat& info)
       permissionBits_(info.st_mode & 0777u),
       lengthAtOpen_(info.st_size),
       owner_(info.st_uid),
-      group_(info.st_gid) {}
+      group_(info.st_gid),
+      wholeAtOpen_(info.st_blocks * 512 >= info.st_size),
+      blockSize_(info.st_blksize > 0 ? info.st_blksize : 4096) {}
 
 ByteReader ByteReader::Open(const std::string& name) {
     faults::Check(Step::OpenRead);

@@ -66,11 +66,17 @@ void CopyAttributes(int from, int to) {
 void ByteWriter::TakeOwnershipOf(const ByteReader& model) {
     const int fd = Descriptor();
     // Root gives the file its old owner; anyone else may only set a group they belong to.
-    // Where that is refused the file belongs to whoever trimmed it.
-    const auto owner =
-        ::geteuid() == 0 ? static_cast<uid_t>(model.Owner()) : static_cast<uid_t>(-1);
-    if (::fchown(fd, owner, static_cast<gid_t>(model.Group())) != 0 && !Refused(errno)) {
-        RaiseErrno(errno, Name());
+    // Where that is refused the file belongs to whoever trimmed it. Mostly the new file has
+    // them already (a user's own file, trimmed by that user), and a look costs less than a
+    // change.
+    struct stat now {};
+    const bool looked = ::fstat(fd, &now) == 0;
+    const bool giveAway = (!looked || now.st_uid != model.Owner()) && ::geteuid() == 0;
+    if (giveAway || !looked || now.st_gid != model.Group()) {
+        const auto owner = giveAway ? static_cast<uid_t>(model.Owner()) : static_cast<uid_t>(-1);
+        if (::fchown(fd, owner, static_cast<gid_t>(model.Group())) != 0 && !Refused(errno)) {
+            RaiseErrno(errno, Name());
+        }
     }
     CopyAttributes(model.Descriptor(), fd);
     // Last, as a change of owner clears the set-ID bits and an ACL sets the group bits. Only

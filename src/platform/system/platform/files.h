@@ -70,6 +70,10 @@ public:
     std::int64_t LengthAtOpen() const { return lengthAtOpen_; }
     unsigned Owner() const { return owner_; }
     unsigned Group() const { return group_; }
+    // Whether the file had a block on disk for each of its bytes when it was opened: then it
+    // had no holes. And the file system's block size for it.
+    bool WholeAtOpen() const { return wholeAtOpen_; }
+    std::int64_t BlockSize() const { return blockSize_; }
     // Whether this handle holds the lock that keeps other runs of the program off the file.
     bool Locked() const { return locked_; }
 
@@ -83,6 +87,8 @@ private:
     std::int64_t lengthAtOpen_;
     unsigned owner_;
     unsigned group_;
+    bool wholeAtOpen_;
+    std::int64_t blockSize_;
     bool locked_ = false;
 };
 
