@@ -16,7 +16,6 @@
 #include "platform/controls.h"
 #include "platform/faults.h"
 #include "platform/files.h"
-#include "platform/numbers.h"
 #include "platform/program.h"
 #include "settings/settings.h"
 #include "support/dialogs.h"
@@ -66,13 +65,14 @@ protected:
         form_->Form.Show();
     }
 
-    // The lines a file written by the program has for a window in its design state.
+    // The lines a file written by the program has for a window in its design state: 4740 by
+    // 6210 twips, centred on the 800 by 600 pixel offscreen screen.
     std::vector<std::string> LinesFor(const std::string& folder) {
         return {"pelbo 1.0 ini file",
-                Height(),
-                Width(),
-                Top(),
-                Left(),
+                "4740",
+                "6210",
+                "735",
+                "375",
                 "0",
                 "1024",
                 kFaceColour,
@@ -91,10 +91,6 @@ protected:
         Code::SaveSettings(*form_);
         return ReadBytes(programFolder_ + "/pelbo.ini");
     }
-    std::string Height() { return platform::FormatSingle(form_->Form.Height()); }
-    std::string Width() { return platform::FormatSingle(form_->Form.Width()); }
-    std::string Top() { return platform::FormatSingle(form_->Form.Top()); }
-    std::string Left() { return platform::FormatSingle(form_->Form.Left()); }
 
     void ExpectDesignState() {
         EXPECT_EQ(form_->chkSkip.Value(), 0);
@@ -171,6 +167,9 @@ TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameState) {
     Code::AboutLeft = -300;
     platform::ChangeFolder(workFolder_);
     const std::string written = SaveAndRead();
+    EXPECT_EQ(written, FileOf({"pelbo 1.0 ini file", "6000", "7500", "900", "1200", "512", "512",
+                               kWindowColour, "0", "77", kFaceColour, "1", "0", "1500", "-300", "0",
+                               workFolder_, "end of file"}));
     const float height = form_->Form.Height();
     const float width = form_->Form.Width();
     const float top = form_->Form.Top();
