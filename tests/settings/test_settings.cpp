@@ -263,6 +263,21 @@ std::string WithLine(std::size_t index, const std::string& text) {
     return FileOf(lines);
 }
 
+// A good file, filled up with line breaks after its trailer to `size` bytes.
+std::string OfSize(std::size_t size) {
+    const std::string content = FileOf(GoodLines());
+    return content + std::string(size - content.size(), '\n');
+}
+
+// A line of 4 KiB and one byte, cut there, would leave as the next line a colour; the line
+// after it is left out, so the file read cut in that way has its eighteen lines.
+std::string LongLineAndItsRest() {
+    auto lines = GoodLines();
+    lines[9] = std::string(4097, '7') + kFaceColour;
+    lines.erase(lines.begin() + 10);
+    return FileOf(lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedSettings,
     ::testing::Values(
@@ -273,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")},
         Malformed{"line_over_4_KiB", WithLine(9, std::string(4097, '7'))},
         Malformed{"line_over_4_KiB_with_its_CR", WithLine(9, std::string(4096, '7') + "\r")},
-        Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')}),
+        Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')},
+        Malformed{"file_one_byte_over_64_KiB", OfSize(64 * 1024 + 1)},
+        Malformed{"line_over_4_KiB_whose_rest_looks_like_the_next_line", LongLineAndItsRest()}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepted) {
@@ -560,13 +577,31 @@ TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFol
 TEST_F(SettingsOfTheUser, AReadGivenUpLeavesTheViewOnTheHomeFolder) {
     std::filesystem::create_directories(config_ + "/pelbo");
     WriteBytes(config_ + "/pelbo/pelbo.ini", FileOf(GoodLines()));
-    platform::faults::FailAt(platform::faults::Step::Read, EIO);
-    dialogs_.Answer(PromptAnswer::Cancel);
+    for (const auto step : {platform::faults::Step::Read, platform::faults::Step::Close}) {
+        platform::ChangeFolder(workFolder_);
+        platform::faults::FailAt(step, EIO);
+        dialogs_.Answer(PromptAnswer::Cancel);
+        Code::LoadSettings(*form_);
+        EXPECT_EQ(dialogs_.Shown().back().title, "Error# 57");
+        EXPECT_EQ(platform::CurrentFolder(), home_);
+        ExpectDesignState();
+        EXPECT_TRUE(Exists(config_ + "/pelbo/pelbo.ini"));
+    }
+}
+
+TEST_F(SettingsOfTheUser, AFolderWithoutAFileOrAValueDeclinedLeavesTheViewOnTheHomeFolder) {
+    std::filesystem::create_directories(config_ + "/pelbo");
+    platform::ChangeFolder(workFolder_);
     Code::LoadSettings(*form_);
-    EXPECT_EQ(dialogs_.Shown().at(0).title, "Error# 57");
     EXPECT_EQ(platform::CurrentFolder(), home_);
-    ExpectDesignState();
-    EXPECT_TRUE(Exists(config_ + "/pelbo/pelbo.ini"));
+    EXPECT_TRUE(dialogs_.Shown().empty());
+
+    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(1, "tall"));
+    platform::ChangeFolder(workFolder_);
+    dialogs_.Answer(PromptAnswer::No);
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(dialogs_.Shown().at(0).title, "Unexpected Error");
+    EXPECT_EQ(platform::CurrentFolder(), home_);
 }
 
 TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {
