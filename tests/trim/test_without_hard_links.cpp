@@ -1,16 +1,8 @@
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <stdio.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,78 +11,38 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "support/log_lines.h"
+#include "support/refused_calls.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
 
 // File systems without hard links (FAT, exFAT and the like), some of which cannot exchange two
 // names either. None can be mounted on every machine the tests run on, so a child process
-// stands in for one: a seccomp filter makes link() fail as FAT does, with EPERM, and, where
-// asked, an exchange of two names fail with a given errno.
+// whose calls fail as they would there stands in for one.
 
 namespace {
 
 using platform::faults::Step;
 using testing_support::Exists;
 using testing_support::FolderEntries;
+using testing_support::kNoFilter;
 using testing_support::LogLine;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
+using testing_support::RefusedCall;
 using testing_support::WriteBytes;
-
-#if defined(__x86_64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-constexpr std::uint32_t kArchitecture = 0;
-#endif
 
 constexpr int kExchangeWorks = 0;
 
-std::uint32_t FailWith(int error) {
-    return SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
-}
-
-bool RefuseHardLinks(int exchangeError) {
-    // The low half of renameat2()'s flags, on these little-endian machines.
-    constexpr std::uint32_t kFlags = offsetof(seccomp_data, args) + 4 * sizeof(std::uint64_t);
-    const std::uint32_t exchange =
-        exchangeError == kExchangeWorks ? SECCOMP_RET_ALLOW : FailWith(exchangeError);
-    std::vector<sock_filter> program = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, FailWith(EPERM)),
-#ifdef SYS_link
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, FailWith(EPERM)),
-#endif
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlags),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, exchange),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    return kArchitecture != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
-
-constexpr int kNoFilter = 100;
-constexpr int kDied = 99;
-
-// Runs `body` in a child process on such a file system. Returns the body's result (0 =
-// passed), kNoFilter when the filter could not be installed, kDied when the child was killed.
+// link() fails with EPERM, as on FAT; with `exchangeError`, so does an exchange of two names.
 int WithoutHardLinks(int exchangeError, const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(RefuseHardLinks(exchangeError) ? body() : kNoFilter);
+    std::vector<RefusedCall> refusals = {{SYS_linkat, EPERM}};
+#ifdef SYS_link
+    refusals.push_back({SYS_link, EPERM});
+#endif
+    if (exchangeError != kExchangeWorks) {
+        refusals.push_back({SYS_renameat2, exchangeError, 4, RENAME_EXCHANGE, true});
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kDied;
+    return testing_support::WithRefusedCalls(refusals, body);
 }
 
 // Trims "file" by 10 bytes; 0 when it ends with `expected` (0: no failure), another number
