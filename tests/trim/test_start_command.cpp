@@ -116,6 +116,7 @@ TEST_F(StartCommand, NoSelectionChangesNothingAndSaysSo) {
     dialogs.Answer(PromptAnswer::Ok);
     Run("10", "20");
     EXPECT_EQ(OnlyDialog(), "Duh!: You haven't selected any files");
+    EXPECT_EQ(dialogs.Shown().front().buttons, platform::DialogButtons::Ok);
     EXPECT_TRUE(Untouched("a"));
     EXPECT_TRUE(Untouched("b"));
     EXPECT_FALSE(Exists("pelbo.log"));
