@@ -100,6 +100,16 @@ TEST_F(ProcessFileTest, OlderBackupIsReplacedAndBackupsGetBackups) {
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f", kProcessed) + LogLine("f.bak", kProcessed));
 }
 
+// An aborted trim leaves the file as it is and no backup beside it, not even an older one.
+TEST_F(ProcessFileTest, AnAbortedTrimRemovesAnOlderBackup) {
+    WriteBytes("f", "short");
+    WriteBytes("f.bak", "old backup");
+    Process("f", 5, 0);
+    EXPECT_EQ(ReadBytes("f"), "short");
+    EXPECT_FALSE(Exists("f.bak"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f", kAborted));
+}
+
 TEST_F(ProcessFileTest, PermissionBitsAreKept) {
     for (const mode_t mode : {mode_t{0600}, mode_t{0751}, mode_t{0444}}) {
         const std::string name = "mode" + std::to_string(mode);
@@ -191,6 +201,7 @@ TEST_F(ProcessFileTest, ControlCharactersInANameCannotForgeLogLines) {
          "del\x7f"
          "\x1b[0m",
          "bell\\x07del\\x7F\\x1B[0m"},
+        {"unit\x1f space", "unit\\x1F space"},
         {"back\\slash \xff\xfe caf\xc3\xa9", "back\\slash \xff\xfe caf\xc3\xa9"},
     };
     std::string expected;
