@@ -140,6 +140,26 @@ TEST_F(SettingsTest, AFolderWhoseNameHoldsALineBreakIsRememberedAsTheProgramFold
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
 }
 
+// A folder whose path fills a line of 4 KiB exactly is remembered; one a byte longer cannot be,
+// and the program folder stands in for it.
+TEST_F(SettingsTest, AFolderAsLongAsALineMayBeIsRememberedAndOneByteLongerIsNot) {
+    for (const std::size_t length : {std::size_t{4096}, std::size_t{4097}}) {
+        platform::ChangeFolder(workFolder_);
+        std::string path = workFolder_;
+        const std::string piece(200, 'd');
+        for (std::string next = piece; path.size() < length; next = piece) {
+            if (length - path.size() <= piece.size() + 1) {
+                next.assign(length - path.size() - 1, 'e');
+            }
+            ASSERT_EQ(::mkdir(next.c_str(), 0755) == 0 || errno == EEXIST, true);
+            ASSERT_EQ(::chdir(next.c_str()), 0);
+            path += "/" + next;
+        }
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(length == 4096 ? path : programFolder_)));
+    }
+}
+
 // Another program removed the folder the window shows: there is no path left to remember.
 TEST_F(SettingsTest, AShownFolderRemovedBeforeExitIsRememberedAsTheProgramFolderQuietly) {
     const auto expected = LinesFor(programFolder_);
