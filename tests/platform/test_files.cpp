@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/faults.h"
@@ -107,6 +108,22 @@ TEST_F(FileServices, NewFilesAreCreatedExclusivelyWithTheGivenBits) {
     struct stat info {};
     ASSERT_EQ(::stat("new", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// Text files are made for everyone to read and write, less what the user's umask takes away.
+TEST_F(FileServices, NewTextFilesGetTheBitsTheUmaskLeaves) {
+    const mode_t oldMask = ::umask(0);
+    platform::TextWriter::Create("created").Close();
+    platform::TextWriter::Append("appended").Close();
+    ::umask(027);
+    platform::TextWriter::Create("masked").Close();
+    ::umask(oldMask);
+    for (const auto& [name, bits] :
+         {std::pair{"created", 0666u}, std::pair{"appended", 0666u}, std::pair{"masked", 0640u}}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(name, &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, bits) << name;
+    }
 }
 
 TEST_F(FileServices, TextLinesEndWithCrLf) {
