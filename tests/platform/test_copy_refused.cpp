@@ -12,7 +12,8 @@
 
 // The kernel's ways of copying are refused on some file systems and kernels, each with its own
 // errno; the copy then goes on another way and comes out whole. Any other failure ends it with
-// its number. A child process whose calls fail in that way stands in for such a system.
+// its number. A child process whose calls fail in that way stands in for such a system (an
+// errno of 0 makes the call return 0 without running).
 
 namespace {
 
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"kernel_copy_unsupported", KernelCopy(EOPNOTSUPP), 0},
                       Refusal{"kernel_copy_bad_descriptor", KernelCopy(EBADF), 0},
                       Refusal{"kernel_copy_fails", KernelCopy(EIO), 57},
+                      // No byte copied, as when the source has shrunk since its length was read.
+                      Refusal{"kernel_copy_finds_the_end", KernelCopy(0), 62},
                       Refusal{"clone_unsupported", Clone(EOPNOTSUPP), 0},
                       Refusal{"clone_across_file_systems", Clone(EXDEV), 0},
                       Refusal{"clone_invalid", Clone(EINVAL), 0},

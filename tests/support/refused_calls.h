@@ -9,7 +9,7 @@ namespace testing_support {
 // A system call made to fail as a file system or kernel without some feature has it fail.
 struct RefusedCall {
     long number;  // SYS_...
-    int error;    // the errno it fails with
+    int error;    // the errno it fails with; 0 makes it return 0 without running
     // When `argument` is 0 to 5, only calls whose argument of that place (its low 32 bits)
     // equals `value`, or with `anyBit`, has any of the bits of `value` set.
     int argument = -1;
