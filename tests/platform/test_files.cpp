@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "support/errors.h"
+#include "support/refused_calls.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -183,6 +185,26 @@ TEST_F(FileServices, FaultSeamFailsTheChosenCall) {
     EXPECT_TRUE(Exists("b"));
     platform::RenameFile("b", "c");  // the plan is used up
     EXPECT_TRUE(Exists("c"));
+}
+
+// close() itself failing: an I/O error is reported, an interruption is not (the descriptor
+// is gone all the same).
+TEST_F(FileServices, WhatCloseReportsIsPassedOnButAnInterruption) {
+    for (const auto& [error, expected] : {std::pair{EIO, 57}, std::pair{EINTR, 0}}) {
+        const int result = testing_support::WithRefusedCalls({{SYS_close, error}}, [&] {
+            auto out = platform::TextWriter::Create("closed");
+            try {
+                out.Close();
+            } catch (const platform::Error& failure) {
+                return failure.Number() == expected ? 0 : 2;
+            }
+            return expected == 0 ? 0 : 1;
+        });
+        if (result == testing_support::kNoFilter) {
+            GTEST_SKIP() << "this machine refuses a seccomp filter";
+        }
+        EXPECT_EQ(result, 0) << "errno " << error << ": 1 no failure, 2 another failure";
+    }
 }
 
 TEST_F(FileServices, AFailedCloseIsReported) {
