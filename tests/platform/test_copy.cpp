@@ -83,7 +83,7 @@ TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
     }
 }
 
-TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndWritesNothing) {
+TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndZeroIsNot) {
     TempFolder folder;
     WriteBytes("source", "0123456789");
     auto source = platform::ByteReader::Open("source");
@@ -94,8 +94,11 @@ TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndWritesNothing) {
             5)
             << offset << " " << count;
     }
+    // Nothing from the end, then everything from the start.
+    platform::CopyBytes(source, 10, 0, target);
+    platform::CopyBytes(source, 0, 10, target);
     target.Close();
-    EXPECT_EQ(ReadBytes("target"), "");
+    EXPECT_EQ(ReadBytes("target"), "0123456789");
 }
 
 // A file of `size` bytes with data only at the given offsets, holes elsewhere.
