@@ -12,6 +12,7 @@
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
+#include "trim/run_folder.h"
 #include "trim/trim.h"
 
 namespace {
@@ -98,6 +99,24 @@ TEST_F(ProcessFileTest, OlderBackupIsReplacedAndBackupsGetBackups) {
     EXPECT_EQ(ReadBytes("f.bak"), "content");
     EXPECT_EQ(ReadBytes("f.bak.bak"), "new content");
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f", kProcessed) + LogLine("f.bak", kProcessed));
+}
+
+// During a run every name is resolved in the folder the run started in, though the current
+// folder changes meanwhile; after the run, in the current folder again.
+TEST_F(ProcessFileTest, ARunKeepsToItsFolderAndAfterItTheCurrentOneCounts) {
+    ASSERT_EQ(::mkdir("other", 0755), 0);
+    WriteBytes("f", "0123456789");
+    WriteBytes("other/f", "abcdefghij");
+    {
+        const Code::RunFolderScope run;
+        ASSERT_EQ(::chdir("other"), 0);
+        Process("f", 4, 0);
+    }
+    EXPECT_EQ(ReadBytes("../f"), "456789");
+    EXPECT_EQ(ReadBytes("f"), "abcdefghij");
+    Process("f", 2, 0);
+    EXPECT_EQ(ReadBytes("f"), "cdefghij");
+    EXPECT_EQ(ReadBytes("../f"), "456789");
 }
 
 // An aborted trim leaves the file as it is and no backup beside it, not even an older one.
