@@ -40,7 +40,9 @@ std::string HiddenName(const std::string& fileName) {
     while (front > 0 && ContinuesCharacter(fileName[front])) {
         --front;
     }
-    return "." + fileName.substr(0, front) + ending;
+    std::string shortened(".");
+    shortened.append(fileName, 0, front).append(ending);
+    return shortened;
 }
 
 }  // namespace Code

@@ -183,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "application?\r\nError#: 51\r\nDescription:   Internal error"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Once the windows are destroyed, nothing that comes late reaches for them: a failure in a
+// handler is kept, not offered, and a Yes to ending the program just ends it.
+TEST_F(Program, OnceTheWindowsAreGoneLateFailuresAndEndsLeaveThemAlone) {
+    Code::DestroyWindows();
+    platform::RunHandler([] { throw std::runtime_error("late"); });
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_NE(platform::TakeHandlerFailure(), nullptr);
+    dialogs.Answer(PromptAnswer::Yes);
+    EXPECT_THROW(Code::ErrorPrompt(platform::err::TypeMismatch), ProgramEnded);
+}
+
 TEST_F(Program, YesToAnEscapedFaultEndsTheProgramThroughTheShutDown) {
     dialogs.Answer(PromptAnswer::Yes);
     platform::RunHandler([] { throw std::runtime_error("bug"); });

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "support/errors.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -79,6 +81,24 @@ TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
     } catch (const platform::Error& error) {
         EXPECT_EQ(error.Number(), 62);
     }
+}
+
+TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndZeroIsNot) {
+    TempFolder folder;
+    WriteBytes("source", "0123456789");
+    auto source = platform::ByteReader::Open("source");
+    auto target = platform::ByteWriter::CreateNew("target", 0600);
+    for (const auto& [offset, count] : {std::pair{-1, 5}, std::pair{0, -1}}) {
+        EXPECT_EQ(
+            testing_support::ErrorOf([&] { platform::CopyBytes(source, offset, count, target); }),
+            5)
+            << offset << " " << count;
+    }
+    // Nothing from the end, then everything from the start.
+    platform::CopyBytes(source, 10, 0, target);
+    platform::CopyBytes(source, 0, 10, target);
+    target.Close();
+    EXPECT_EQ(ReadBytes("target"), "0123456789");
 }
 
 // A file of `size` bytes with data only at the given offsets, holes elsewhere.

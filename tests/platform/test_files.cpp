@@ -1,16 +1,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "support/errors.h"
+#include "support/refused_calls.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -109,6 +112,22 @@ TEST_F(FileServices, NewFilesAreCreatedExclusivelyWithTheGivenBits) {
     EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
+// Text files are made for everyone to read and write, less what the user's umask takes away.
+TEST_F(FileServices, NewTextFilesGetTheBitsTheUmaskLeaves) {
+    const mode_t oldMask = ::umask(0);
+    platform::TextWriter::Create("created").Close();
+    platform::TextWriter::Append("appended").Close();
+    ::umask(027);
+    platform::TextWriter::Create("masked").Close();
+    ::umask(oldMask);
+    for (const auto& [name, bits] :
+         {std::pair{"created", 0666u}, std::pair{"appended", 0666u}, std::pair{"masked", 0640u}}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(name, &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, bits) << name;
+    }
+}
+
 TEST_F(FileServices, TextLinesEndWithCrLf) {
     {
         auto out = platform::TextWriter::Create("t.txt");
@@ -166,6 +185,26 @@ TEST_F(FileServices, FaultSeamFailsTheChosenCall) {
     EXPECT_TRUE(Exists("b"));
     platform::RenameFile("b", "c");  // the plan is used up
     EXPECT_TRUE(Exists("c"));
+}
+
+// close() itself failing: an I/O error is reported, an interruption is not (the descriptor
+// is gone all the same).
+TEST_F(FileServices, WhatCloseReportsIsPassedOnButAnInterruption) {
+    for (const auto& [error, expected] : {std::pair{EIO, 57}, std::pair{EINTR, 0}}) {
+        const int result = testing_support::WithRefusedCalls({{SYS_close, error}}, [&] {
+            auto out = platform::TextWriter::Create("closed");
+            try {
+                out.Close();
+            } catch (const platform::Error& failure) {
+                return failure.Number() == expected ? 0 : 2;
+            }
+            return expected == 0 ? 0 : 1;
+        });
+        if (result == testing_support::kNoFilter) {
+            GTEST_SKIP() << "this machine refuses a seccomp filter";
+        }
+        EXPECT_EQ(result, 0) << "errno " << error << ": 1 no failure, 2 another failure";
+    }
 }
 
 TEST_F(FileServices, AFailedCloseIsReported) {

@@ -26,6 +26,16 @@ TEST(SettingsNumbers, BlanksAroundNumbersAreAccepted) {
     EXPECT_EQ(platform::ParseInteger(" +12"), 12);
 }
 
+// One digit after a sign, and a nine first.
+TEST(SettingsNumbers, ShortestSignedNumbersAndNinesAreRead) {
+    EXPECT_EQ(platform::ParseSingle("+7"), 7.0f);
+    EXPECT_EQ(platform::ParseSingle("-7"), -7.0f);
+    EXPECT_EQ(platform::ParseSingle("9.5"), 9.5f);
+    EXPECT_EQ(platform::ParseInteger("+7"), 7);
+    EXPECT_EQ(platform::ParseInteger("-7"), -7);
+    EXPECT_EQ(platform::ParseInteger("9"), 9);
+}
+
 struct BadNumber {
     const char* text;
     platform::ErrorNumber single;

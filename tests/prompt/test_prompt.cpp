@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/faults.h"
+#include "platform/folder.h"
 #include "prompt/prompt.h"
 #include "support/dialogs.h"
 #include "support/temp_folder.h"
@@ -100,6 +102,47 @@ TEST(ErrorPrompt, YesRunsTheShutDownAndEndsTheProgram) {
     EXPECT_EQ(shutDowns, 1);
 }
 
+// What one run of RetryStep returns and leaves in `failure`, after the user's answers.
+struct StepCase {
+    const char* name;
+    int failures;        // how many times the step fails before it works
+    ErrorNumber number;  // what it fails with
+    std::vector<PromptAnswer> answers;
+    bool done;
+    ErrorNumber failure;  // left in `failure`, which starts at -5
+};
+
+class RetrySteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(RetrySteps, SayWhetherTheStepWasDoneAndWhatEndedIt) {
+    const auto& c = GetParam();
+    ScriptedDialogs dialogs;
+    for (const auto answer : c.answers) {
+        dialogs.Answer(answer);
+    }
+    int runs = 0;
+    ErrorNumber failure = -5;
+    const bool done = Code::RetryStep(
+        [&] {
+            if (runs++ < c.failures) {
+                platform::Raise(c.number);
+            }
+        },
+        {platform::err::FileNotFound}, &failure);
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(dialogs.Shown().size(), c.answers.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RetrySteps,
+    ::testing::Values(StepCase{"works_at_once", 0, 57, {}, true, -5},
+                      StepCase{"works_after_a_retry", 1, 57, {PromptAnswer::Retry}, true, 57},
+                      StepCase{"given_up", 1, 57, {PromptAnswer::Cancel}, false, 57},
+                      StepCase{"quiet_number", 1, 53, {}, false, 53},
+                      StepCase{"unexpected_declined", 1, 13, {PromptAnswer::No}, false, 13}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 class RemoveFileTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::faults::Clear(); }
@@ -135,6 +178,28 @@ TEST_F(RemoveFileTest, RetrySucceedsOnceTheFailureIsGone) {
     Code::RemoveFile("busy");
     EXPECT_EQ(dialogs_.Shown().size(), 1u);
     EXPECT_FALSE(testing_support::Exists("busy"));
+}
+
+// In a folder: the check before each try runs again on a retry, and while it fails the
+// file stays; a missing file is quiet there too.
+TEST_F(RemoveFileTest, InAFolderTheCheckRunsBeforeEveryTry) {
+    testing_support::WriteBytes("old.bak", "x");
+    const auto folder = platform::Folder::Current();
+    int checks = 0;
+    dialogs_.Answer(PromptAnswer::Retry).Answer(PromptAnswer::Cancel);
+    Code::RemoveFile(folder, "old.bak", [&] {
+        ++checks;
+        platform::Raise(platform::err::PathFileAccess);
+    });
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(dialogs_.Shown().at(0).title, "Error# 75");
+    EXPECT_TRUE(testing_support::Exists("old.bak"));
+
+    Code::RemoveFile(folder, "old.bak", [&] { ++checks; });
+    EXPECT_EQ(checks, 3);
+    EXPECT_FALSE(testing_support::Exists("old.bak"));
+    Code::RemoveFile(folder, "old.bak");
+    EXPECT_EQ(dialogs_.Shown().size(), 2u);
 }
 
 TEST_F(RemoveFileTest, UnexpectedFailureDeclinedLeavesTheFile) {

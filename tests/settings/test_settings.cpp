@@ -16,7 +16,6 @@
 #include "platform/controls.h"
 #include "platform/faults.h"
 #include "platform/files.h"
-#include "platform/numbers.h"
 #include "platform/program.h"
 #include "settings/settings.h"
 #include "support/dialogs.h"
@@ -66,13 +65,14 @@ protected:
         form_->Form.Show();
     }
 
-    // The lines a file written by the program has for a window in its design state.
+    // The lines a file written by the program has for a window in its design state: 4740 by
+    // 6210 twips, centred on the 800 by 600 pixel offscreen screen.
     std::vector<std::string> LinesFor(const std::string& folder) {
         return {"pelbo 1.0 ini file",
-                Height(),
-                Width(),
-                Top(),
-                Left(),
+                "4740",
+                "6210",
+                "735",
+                "375",
                 "0",
                 "1024",
                 kFaceColour,
@@ -91,10 +91,6 @@ protected:
         Code::SaveSettings(*form_);
         return ReadBytes(programFolder_ + "/pelbo.ini");
     }
-    std::string Height() { return platform::FormatSingle(form_->Form.Height()); }
-    std::string Width() { return platform::FormatSingle(form_->Form.Width()); }
-    std::string Top() { return platform::FormatSingle(form_->Form.Top()); }
-    std::string Left() { return platform::FormatSingle(form_->Form.Left()); }
 
     void ExpectDesignState() {
         EXPECT_EQ(form_->chkSkip.Value(), 0);
@@ -144,6 +140,26 @@ TEST_F(SettingsTest, AFolderWhoseNameHoldsALineBreakIsRememberedAsTheProgramFold
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
 }
 
+// A folder whose path fills a line of 4 KiB exactly is remembered; one a byte longer cannot be,
+// and the program folder stands in for it.
+TEST_F(SettingsTest, AFolderAsLongAsALineMayBeIsRememberedAndOneByteLongerIsNot) {
+    for (const std::size_t length : {std::size_t{4096}, std::size_t{4097}}) {
+        platform::ChangeFolder(workFolder_);
+        std::string path = workFolder_;
+        const std::string piece(200, 'd');
+        for (std::string next = piece; path.size() < length; next = piece) {
+            if (length - path.size() <= piece.size() + 1) {
+                next.assign(length - path.size() - 1, 'e');
+            }
+            ASSERT_EQ(::mkdir(next.c_str(), 0755) == 0 || errno == EEXIST, true);
+            ASSERT_EQ(::chdir(next.c_str()), 0);
+            path += "/" + next;
+        }
+        ASSERT_EQ(path.size(), length);
+        EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(length == 4096 ? path : programFolder_)));
+    }
+}
+
 // Another program removed the folder the window shows: there is no path left to remember.
 TEST_F(SettingsTest, AShownFolderRemovedBeforeExitIsRememberedAsTheProgramFolderQuietly) {
     const auto expected = LinesFor(programFolder_);
@@ -171,6 +187,9 @@ TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameState) {
     Code::AboutLeft = -300;
     platform::ChangeFolder(workFolder_);
     const std::string written = SaveAndRead();
+    EXPECT_EQ(written, FileOf({"pelbo 1.0 ini file", "6000", "7500", "900", "1200", "512", "512",
+                               kWindowColour, "0", "77", kFaceColour, "1", "0", "1500", "-300", "0",
+                               workFolder_, "end of file"}));
     const float height = form_->Form.Height();
     const float width = form_->Form.Width();
     const float top = form_->Form.Top();
@@ -264,6 +283,21 @@ std::string WithLine(std::size_t index, const std::string& text) {
     return FileOf(lines);
 }
 
+// A good file, filled up with line breaks after its trailer to `size` bytes.
+std::string OfSize(std::size_t size) {
+    const std::string content = FileOf(GoodLines());
+    return content + std::string(size - content.size(), '\n');
+}
+
+// A line of 4 KiB and one byte, cut there, would leave as the next line a colour; the line
+// after it is left out, so the file read cut in that way has its eighteen lines.
+std::string LongLineAndItsRest() {
+    auto lines = GoodLines();
+    lines[9] = std::string(4097, '7') + kFaceColour;
+    lines.erase(lines.begin() + 10);
+    return FileOf(lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedSettings,
     ::testing::Values(
@@ -274,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")},
         Malformed{"line_over_4_KiB", WithLine(9, std::string(4097, '7'))},
         Malformed{"line_over_4_KiB_with_its_CR", WithLine(9, std::string(4096, '7') + "\r")},
-        Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')}),
+        Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')},
+        Malformed{"file_one_byte_over_64_KiB", OfSize(64 * 1024 + 1)},
+        Malformed{"line_over_4_KiB_whose_rest_looks_like_the_next_line", LongLineAndItsRest()}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepted) {
@@ -561,13 +597,31 @@ TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFol
 TEST_F(SettingsOfTheUser, AReadGivenUpLeavesTheViewOnTheHomeFolder) {
     std::filesystem::create_directories(config_ + "/pelbo");
     WriteBytes(config_ + "/pelbo/pelbo.ini", FileOf(GoodLines()));
-    platform::faults::FailAt(platform::faults::Step::Read, EIO);
-    dialogs_.Answer(PromptAnswer::Cancel);
+    for (const auto step : {platform::faults::Step::Read, platform::faults::Step::Close}) {
+        platform::ChangeFolder(workFolder_);
+        platform::faults::FailAt(step, EIO);
+        dialogs_.Answer(PromptAnswer::Cancel);
+        Code::LoadSettings(*form_);
+        EXPECT_EQ(dialogs_.Shown().back().title, "Error# 57");
+        EXPECT_EQ(platform::CurrentFolder(), home_);
+        ExpectDesignState();
+        EXPECT_TRUE(Exists(config_ + "/pelbo/pelbo.ini"));
+    }
+}
+
+TEST_F(SettingsOfTheUser, AFolderWithoutAFileOrAValueDeclinedLeavesTheViewOnTheHomeFolder) {
+    std::filesystem::create_directories(config_ + "/pelbo");
+    platform::ChangeFolder(workFolder_);
     Code::LoadSettings(*form_);
-    EXPECT_EQ(dialogs_.Shown().at(0).title, "Error# 57");
     EXPECT_EQ(platform::CurrentFolder(), home_);
-    ExpectDesignState();
-    EXPECT_TRUE(Exists(config_ + "/pelbo/pelbo.ini"));
+    EXPECT_TRUE(dialogs_.Shown().empty());
+
+    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(1, "tall"));
+    platform::ChangeFolder(workFolder_);
+    dialogs_.Answer(PromptAnswer::No);
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(dialogs_.Shown().at(0).title, "Unexpected Error");
+    EXPECT_EQ(platform::CurrentFolder(), home_);
 }
 
 TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {

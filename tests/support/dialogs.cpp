@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/program.h"
 
 namespace testing_support {
@@ -30,12 +33,20 @@ ScriptedDialogs& ScriptedDialogs::Answer(platform::PromptAnswer answer) {
     return *this;
 }
 
+void FailOnProgramEnd() {
+    platform::SetEndProgramHook([] {
+        std::fflush(stdout);
+        std::fputs("the program was ended in the middle of a test\n", stderr);
+        std::_Exit(EXIT_FAILURE);
+    });
+}
+
 CatchProgramEnd::CatchProgramEnd() {
     platform::SetEndProgramHook([] { throw ProgramEnded{}; });
 }
 
 CatchProgramEnd::~CatchProgramEnd() {
-    platform::SetEndProgramHook({});
+    FailOnProgramEnd();
 }
 
 }  // namespace testing_support

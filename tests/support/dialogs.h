@@ -27,6 +27,11 @@ private:
     std::vector<platform::DialogRequest> shown_;
 };
 
+// Outside a CatchProgramEnd, the program ending in a test is a failure: the test program
+// stops with a failing status instead of ending as the real program would, with success and
+// the rest of the test unseen. Test programs set this up before their tests run.
+void FailOnProgramEnd();
+
 // Stands in for the end of the process: EndProgram() throws this instead.
 struct ProgramEnded {};
 

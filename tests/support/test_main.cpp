@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "support/dialogs.h"
 
-#include "platform/message_boxes.h"
-
-// The test programs with windows have a QApplication, so window tests and dialog code find
-// one, and show the real message boxes where no responder answers; tests run with
-// QT_QPA_PLATFORM=offscreen and need no display.
+// The main of the test programs without windows: no Qt at all.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    platform::UseMessageBoxes();
+    testing_support::FailOnProgramEnd();
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
+#include "trim/run_folder.h"
 #include "trim/trim.h"
 
 namespace {
@@ -99,6 +100,34 @@ TEST_F(ProcessFileTest, OlderBackupIsReplacedAndBackupsGetBackups) {
     EXPECT_EQ(ReadBytes("f.bak"), "content");
     EXPECT_EQ(ReadBytes("f.bak.bak"), "new content");
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f", kProcessed) + LogLine("f.bak", kProcessed));
+}
+
+// During a run every name is resolved in the folder the run started in, though the current
+// folder changes meanwhile; after the run, in the current folder again.
+TEST_F(ProcessFileTest, ARunKeepsToItsFolderAndAfterItTheCurrentOneCounts) {
+    ASSERT_EQ(::mkdir("other", 0755), 0);
+    WriteBytes("f", "0123456789");
+    WriteBytes("other/f", "abcdefghij");
+    {
+        const Code::RunFolderScope run;
+        ASSERT_EQ(::chdir("other"), 0);
+        Process("f", 4, 0);
+    }
+    EXPECT_EQ(ReadBytes("../f"), "456789");
+    EXPECT_EQ(ReadBytes("f"), "abcdefghij");
+    Process("f", 2, 0);
+    EXPECT_EQ(ReadBytes("f"), "cdefghij");
+    EXPECT_EQ(ReadBytes("../f"), "456789");
+}
+
+// An aborted trim leaves the file as it is and no backup beside it, not even an older one.
+TEST_F(ProcessFileTest, AnAbortedTrimRemovesAnOlderBackup) {
+    WriteBytes("f", "short");
+    WriteBytes("f.bak", "old backup");
+    Process("f", 5, 0);
+    EXPECT_EQ(ReadBytes("f"), "short");
+    EXPECT_FALSE(Exists("f.bak"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f", kAborted));
 }
 
 TEST_F(ProcessFileTest, PermissionBitsAreKept) {
@@ -207,6 +236,7 @@ TEST_F(ProcessFileTest, ControlCharactersInANameCannotForgeLogLines) {
          "del\x7f"
          "\x1b[0m",
          "bell\\x07del\\x7F\\x1B[0m"},
+        {"unit\x1f space", "unit\\x1F space"},
         {"back\\slash \xff\xfe caf\xc3\xa9", "back\\slash \xff\xfe caf\xc3\xa9"},
     };
     std::string expected;

@@ -117,6 +117,7 @@ TEST_F(StartCommand, NoSelectionChangesNothingAndSaysSo) {
     dialogs.Answer(PromptAnswer::Ok);
     Run("10", "20");
     EXPECT_EQ(OnlyDialog(), "Duh!: You haven't selected any files");
+    EXPECT_EQ(dialogs.Shown().front().buttons, platform::DialogButtons::Ok);
     EXPECT_TRUE(Untouched("a"));
     EXPECT_TRUE(Untouched("b"));
     EXPECT_FALSE(Exists("pelbo.log"));
@@ -520,6 +521,8 @@ TEST_P(FieldCheck, BadFieldsStopTheRunBeforeAnythingIsTouched) {
     const std::string text = c.field == std::string("Skip") ? c.skip : c.crop;
     EXPECT_NE(shown.find(c.field), std::string::npos) << shown;
     EXPECT_NE(shown.find("\"" + text + "\""), std::string::npos) << shown;
+    EXPECT_EQ(dialogs.Shown().front().title, "Pelbo");
+    EXPECT_EQ(dialogs.Shown().front().buttons, platform::DialogButtons::Ok);
     EXPECT_EQ(dialogs.Shown().front().icon, platform::DialogIcon::Critical);
     EXPECT_TRUE(Untouched("a"));
     EXPECT_FALSE(Exists("pelbo.log"));

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <initializer_list>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/faults.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
 
@@ -62,5 +68,30 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"beyond_one_chunk", (3u << 20) + 11, 7, 0, Code::TrimProcessed, 0, 7,
                  (3u << 20) + 4}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A failure while the target is written, a failed close() among them, leaves no target.
+TEST(TrimFileFailures, LeaveNoTarget) {
+    using platform::faults::Step;
+    // The copy, then the close of the source and of the target.
+    for (const auto& [step, callsToPass] : std::initializer_list<std::pair<Step, int>>{
+             {Step::Read, 0}, {Step::Close, 0}, {Step::Close, 1}}) {
+        testing_support::TempFolder folder;
+        WriteBytes("source", PatternBytes(5000));
+        std::string sourceName = "source";
+        std::string targetName = "target";
+        std::int32_t skip = 10;
+        std::int32_t crop = 0;
+        platform::faults::FailAt(step, EIO, callsToPass);
+        platform::ErrorNumber failure = 0;
+        try {
+            Code::TrimFile(sourceName, targetName, skip, crop);
+        } catch (const platform::Error& error) {
+            failure = error.Number();
+        }
+        platform::faults::Clear();
+        EXPECT_EQ(failure, 57) << static_cast<int>(step) << " after " << callsToPass;
+        EXPECT_FALSE(Exists("target")) << static_cast<int>(step) << " after " << callsToPass;
+    }
+}
 
 }  // namespace

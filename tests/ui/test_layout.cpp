@@ -120,6 +120,20 @@ TEST_F(Layout, EachMinimumIsKeptOnItsOwnHeightFirst) {
     EXPECT_EQ(form.Form.Width(), 4000);
 }
 
+// The window system is told the minimum, so a user cannot drag the window smaller. Where a
+// window manager makes it smaller all the same, the layout puts it back at the minimum.
+TEST_F(Layout, TheWindowSystemHoldsTheMinimumAndASmallerSizeIsPutBack) {
+    QWidget* window = testing_support::Find(form.Form, "frmMain");
+    // 4000 by 4100 twips are 267 by 273 pixels, the frame included.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    EXPECT_EQ(window->minimumSize() + frame, QSize(267, 273));
+    window->setMinimumSize(0, 0);
+    window->resize(100, 100);
+    EXPECT_EQ(form.Form.Height(), 4100);
+    EXPECT_EQ(form.Form.Width(), 4000);
+    ExpectPlaces({1600, 2300, 4100 - designHeight});
+}
+
 TEST_F(Layout, TallerMovesTheBottomRowDownByThatMuch) {
     form.Form.SetWidth(6150);
     form.Form.SetHeight(designHeight + 900);
