@@ -73,12 +73,19 @@ void DeleteQuietly(const platform::Folder& folder, const std::string& name) noex
 void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
                 const std::string& newName, const std::string& fileName,
                 const std::string& backupName, const std::function<void()>& clearBackup) {
-    // A hard link gives the old file its backup name beside its own; one rename then puts
-    // the new file in its place.
+    // A hard link gives the old file its backup name beside its own; one exchange of names
+    // then puts the new file in its place, and the hidden name, which the old file then
+    // holds beside its backup name, goes. Not a rename over the old name: ext4 and btrfs
+    // write a file renamed over another out to the disk within the rename, which costs more
+    // than the copy itself. Where the exchange is refused, that rename.
     if (WithFreeBackupName([&] { return folder.Link(fileName, backupName); }, clearBackup) ==
         Naming::Done) {
         try {
-            folder.Replace(newName, fileName);
+            if (folder.Exchange(newName, fileName)) {
+                DeleteQuietly(folder, newName);
+            } else {
+                folder.Replace(newName, fileName);
+            }
         } catch (...) {
             if (folder.Leads(backupName, old)) {
                 DeleteQuietly(folder, backupName);
