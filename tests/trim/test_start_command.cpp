@@ -427,6 +427,55 @@ TEST_F(ProgressRun, CancelAsTheNextFileComesUpStopsBeforeIt) {
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
 }
 
+// Cancel pressed as a file's last byte is reported: that file is done, the next does not start.
+// A one-byte copy shows the whole file's share at that report.
+TEST_F(ProgressRun, CancelAtAFilesLastReportKeepsItDone) {
+    MakeFiles({{"a", 3 << 20}, {"b", 100}});
+    Select({"a", "b"});
+    std::vector<int> barsInA;
+    int aDone = -1;  // the bar with all of a counted
+    Watch([&](const Seen& seen) {
+        aDone = static_cast<int>(std::int64_t{3 << 20} * seen.barMaximum / ((3 << 20) + 100));
+        if (seen.file != "File 1 of 2") {
+            return false;
+        }
+        barsInA.push_back(seen.bar);
+        if (seen.bar < aDone) {
+            return false;
+        }
+        PressCancel();
+        return true;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("0", "1");
+
+    EXPECT_EQ(barsInA, (std::vector<int>{0, aDone}));
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(0, 1));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+}
+
+// A file too short for the skip copies nothing, yet its length counts as done on the bar.
+TEST_F(ProgressRun, AFileLeftAloneStillFillsItsShareOfTheBar) {
+    MakeFiles({{"a", 1 << 20}, {"b", 100}});
+    Select({"a", "b"});
+    Seen last;
+    Watch([&](const Seen& now) {
+        last = now;
+        return false;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("200", "0");
+
+    EXPECT_EQ(last.file, "File 2 of 2");
+    ASSERT_GT(last.barMaximum, 0);
+    EXPECT_EQ(last.bar, last.barMaximum);
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(200));
+    EXPECT_TRUE(Untouched("b"));
+}
+
 // The bar counts the lengths of all the selected files as they were when the run started,
 // whatever part of each is copied; the text names the file at work.
 TEST_F(ProgressRun, TheBarCountsTheBytesOfTheWholeSelection) {
