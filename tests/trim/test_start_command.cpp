@@ -385,18 +385,27 @@ TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
     MakeFiles({{"a", 100}, {"b", (5 << 20) + 3}, {"c", 100}});
     Select({"a", "b", "c"});
     std::vector<std::string> seenInB;
+    int lastBar = -1;  // b, put back, is never shown as done
+    int bDone = -1;
     Watch([&](const Seen& seen) {
+        if (!seenInB.empty()) {
+            lastBar = seen.bar;
+            return false;
+        }
         if (seen.file != "File 2 of 3" || seen.bar == 0) {
             return false;  // b has not copied a byte yet
         }
+        bDone = static_cast<int>(std::int64_t{100 + (5 << 20) + 3} * seen.barMaximum /
+                                 (100 + (5 << 20) + 3 + 100));
         seenInB.push_back(seen.bytes);
         PressCancel();
-        return true;
+        return false;
     });
     dialogs.Answer(PromptAnswer::Ok);
     Run("1", "0");
 
     ASSERT_EQ(seenInB.size(), 1u);
+    EXPECT_LT(lastBar, bDone);
     EXPECT_EQ(OnlyDialog(), "Done!: Done");
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
     EXPECT_TRUE(Untouched("b"));
