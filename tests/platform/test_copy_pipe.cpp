@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpliceFault{"refused_at_the_first_fill", 0, EINVAL, 0},
                       SpliceFault{"refused_with_the_pipe_full", 1, EINVAL, 0},
                       SpliceFault{"refused_after_a_first_mebibyte", 3, ENOSYS, 0},
+                      SpliceFault{"not_supported_by_the_file_system", 0, EOPNOTSUPP, 0},
                       SpliceFault{"source_fails_to_read", 2, EIO, 57},
                       SpliceFault{"target_fails_with_the_pipe_full", 1, EIO, 57},
                       SpliceFault{"target_full_after_a_first_mebibyte", 3, ENOSPC, 61}),
