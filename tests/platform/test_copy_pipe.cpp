@@ -97,6 +97,12 @@ TEST_P(SpliceFaults, LeaveThePipeCleanForTheNextCopy) {
     EXPECT_TRUE(ReadBytes("second") == Expected(bytes_));
 }
 
+// The target's write faults are met on the way out of the pipe as on every other way.
+TEST_F(PipeCopy, AWriteFaultIsMetEmptyingThePipe) {
+    platform::faults::FailAt(Step::Write, ENOSPC);
+    EXPECT_EQ(Copy("first"), 61);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SpliceFaults,
     ::testing::Values(SpliceFault{"refused_at_the_first_fill", 0, EINVAL, 0},
