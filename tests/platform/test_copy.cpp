@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                           CopyCase{"chunk_exact", (1u << 20) + 5, 5, 1 << 20},
                           CopyCase{"chunk_plus_one", (1u << 20) + 6, 5, (1 << 20) + 1},
                           CopyCase{"page_aligned", (2u << 20) + 8192, 4096, (2 << 20) + 4096},
+                          CopyCase{"one_byte_past_a_full_pipe", (1u << 20) + 8192, 4096,
+                                   (1 << 20) + 1},
                           CopyCase{"several_chunks", 3u << 20, 12345, (3 << 20) - 12345 - 17}),
         ::testing::Values(platform::LargeCopy::Splice, platform::LargeCopy::ReadWriteLoop)),
     [](const auto& test) {

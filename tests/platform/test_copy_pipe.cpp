@@ -97,11 +97,18 @@ TEST_P(SpliceFaults, LeaveThePipeCleanForTheNextCopy) {
     EXPECT_TRUE(ReadBytes("second") == Expected(bytes_));
 }
 
+// The target's write faults are met on the way out of the pipe as on every other way.
+TEST_F(PipeCopy, AWriteFaultIsMetEmptyingThePipe) {
+    platform::faults::FailAt(Step::Write, ENOSPC);
+    EXPECT_EQ(Copy("first"), 61);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SpliceFaults,
     ::testing::Values(SpliceFault{"refused_at_the_first_fill", 0, EINVAL, 0},
                       SpliceFault{"refused_with_the_pipe_full", 1, EINVAL, 0},
                       SpliceFault{"refused_after_a_first_mebibyte", 3, ENOSYS, 0},
+                      SpliceFault{"not_supported_by_the_file_system", 0, EOPNOTSUPP, 0},
                       SpliceFault{"source_fails_to_read", 2, EIO, 57},
                       SpliceFault{"target_fails_with_the_pipe_full", 1, EIO, 57},
                       SpliceFault{"target_full_after_a_first_mebibyte", 3, ENOSPC, 61}),

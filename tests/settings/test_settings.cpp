@@ -170,6 +170,23 @@ TEST_F(SettingsTest, AShownFolderRemovedBeforeExitIsRememberedAsTheProgramFolder
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
 }
 
+// Only a removed folder is remembered as the start folder; other failures to name the shown
+// folder are offered for retry, and permission denied keeps the old file quietly.
+TEST_F(SettingsTest, AShownFolderThatCannotBeNamedIsOfferedForRetryOrKeptQuietly) {
+    WriteBytes(programFolder_ + "/pelbo.ini", "old settings\r\n");
+    platform::ChangeFolder(workFolder_);
+    platform::faults::FailAt(platform::faults::Step::CurrentFolder, EACCES);
+    EXPECT_EQ(SaveAndRead(), "old settings\r\n");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+
+    platform::ChangeFolder(workFolder_);
+    platform::faults::FailAt(platform::faults::Step::CurrentFolder, EIO);
+    dialogs_.Answer(PromptAnswer::Retry);
+    EXPECT_EQ(SaveAndRead(), FileOf(LinesFor(workFolder_)));
+    ASSERT_EQ(dialogs_.Shown().size(), 1u);
+    EXPECT_EQ(dialogs_.Shown()[0].title, "Error# 57");
+}
+
 TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameState) {
     form_->Form.SetHeight(6000);
     form_->Form.SetWidth(7500);

@@ -408,18 +408,27 @@ TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
     MakeFiles({{"a", 100}, {"b", (5 << 20) + 3}, {"c", 100}});
     Select({"a", "b", "c"});
     std::vector<std::string> seenInB;
+    int lastBar = -1;  // b, put back, is never shown as done
+    int bDone = -1;
     Watch([&](const Seen& seen) {
+        if (!seenInB.empty()) {
+            lastBar = seen.bar;
+            return false;
+        }
         if (seen.file != "File 2 of 3" || seen.bar == 0) {
             return false;  // b has not copied a byte yet
         }
+        bDone = static_cast<int>(std::int64_t{100 + (5 << 20) + 3} * seen.barMaximum /
+                                 (100 + (5 << 20) + 3 + 100));
         seenInB.push_back(seen.bytes);
         PressCancel();
-        return true;
+        return false;
     });
     dialogs.Answer(PromptAnswer::Ok);
     Run("1", "0");
 
     ASSERT_EQ(seenInB.size(), 1u);
+    EXPECT_LT(lastBar, bDone);
     EXPECT_EQ(OnlyDialog(), "Done!: Done");
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
     EXPECT_TRUE(Untouched("b"));
@@ -455,6 +464,55 @@ TEST_P(ProgressStop, AsTheNextFileComesUpStopsBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ProgressStop,
                          ::testing::Values(StopBy::Cancel, StopBy::Escape, StopBy::Closing));
+
+// Cancel pressed as a file's last byte is reported: that file is done, the next does not start.
+// A one-byte copy shows the whole file's share at that report.
+TEST_F(ProgressRun, CancelAtAFilesLastReportKeepsItDone) {
+    MakeFiles({{"a", 3 << 20}, {"b", 100}});
+    Select({"a", "b"});
+    std::vector<int> barsInA;
+    int aDone = -1;  // the bar with all of a counted
+    Watch([&](const Seen& seen) {
+        aDone = static_cast<int>(std::int64_t{3 << 20} * seen.barMaximum / ((3 << 20) + 100));
+        if (seen.file != "File 1 of 2") {
+            return false;
+        }
+        barsInA.push_back(seen.bar);
+        if (seen.bar < aDone) {
+            return false;
+        }
+        PressCancel();
+        return true;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("0", "1");
+
+    EXPECT_EQ(barsInA, (std::vector<int>{0, aDone}));
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(0, 1));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+}
+
+// A file too short for the skip copies nothing, yet its length counts as done on the bar.
+TEST_F(ProgressRun, AFileLeftAloneStillFillsItsShareOfTheBar) {
+    MakeFiles({{"a", 1 << 20}, {"b", 100}});
+    Select({"a", "b"});
+    Seen last;
+    Watch([&](const Seen& now) {
+        last = now;
+        return false;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("200", "0");
+
+    EXPECT_EQ(last.file, "File 2 of 2");
+    ASSERT_GT(last.barMaximum, 0);
+    EXPECT_EQ(last.bar, last.barMaximum);
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(200));
+    EXPECT_TRUE(Untouched("b"));
+}
 
 // The bar counts the lengths of all the selected files as they were when the run started,
 // whatever part of each is copied; the text names the file at work.

@@ -65,6 +65,7 @@ void WriteAll(int fd, const char* data, std::size_t count, std::int64_t offset, 
 }  // namespace
 
 std::string CurrentFolder() {
+    faults::Check(Step::CurrentFolder);
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE) {

@@ -6,6 +6,7 @@
 namespace platform::faults {
 
 enum class Step {
+    CurrentFolder,
     ChangeFolder,
     Length,
     Delete,
