@@ -1,9 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "support/dialogs.h"
+#include "support/mount_namespace.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
 
@@ -21,6 +20,7 @@ namespace {
 
 using platform::faults::Step;
 using testing_support::Exists;
+using testing_support::InPrivateMountNamespace;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -220,26 +220,6 @@ TEST(StoppedTrims, AStopFromTheProgressReportPutsASparseFileBack) {
     EXPECT_TRUE(readAt(kLength - off_t{5000}, tail.size()) == tail);
     EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "pelbo.log"}));
     EXPECT_EQ(ReadBytes("pelbo.log"), "");
-}
-
-// Runs `body` in a child process with a private mount namespace, so it can mount a small
-// tmpfs without touching the host. The child's exit code is the body's result (0 = passed).
-// Returns -1 when the machine refuses a private namespace.
-int InPrivateMountNamespace(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            ::_exit(100);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) {
-        return 99;
-    }
-    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }
 
 // 0 when ProcessFile failed with `expected` and left "file" with `bytes` and nothing else
