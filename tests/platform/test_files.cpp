@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "platform/errors.h"
@@ -54,7 +55,10 @@ TEST_F(FileServices, RenameRefusesADanglingLinkAtTheTarget) {
     EXPECT_EQ(ReadBytes("a"), "first");
 }
 
-TEST_F(FileServices, DeleteReportsMissingFilesAndFolders) {
+TEST_F(FileServices, DeleteRemovesFilesAndReportsMissingFilesAndFolders) {
+    WriteBytes("present", "x");
+    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("present"); }), 0);
+    EXPECT_FALSE(Exists("present"));
     EXPECT_EQ(ErrorOf([] { platform::DeleteFile("missing"); }), 53);
     EXPECT_EQ(ErrorOf([] { platform::DeleteFile("no-folder/missing"); }), 76);
     ASSERT_EQ(::mkdir("folder", 0700), 0);
@@ -212,6 +216,77 @@ TEST_F(FileServices, AFailedCloseIsReported) {
     platform::faults::FailAt(platform::faults::Step::Close, EIO);
     EXPECT_EQ(ErrorOf([&] { out.Close(); }), 57);
     EXPECT_FALSE(out.IsOpen());
+}
+
+// Each call the file services make failing with an I/O error: the error is reported, never
+// taken for success, and a new file whose bits cannot be set is taken away again.
+TEST_F(FileServices, FailedCallsAreReported) {
+    WriteBytes("in.txt", "line\r\n");
+    struct Row {
+        const char* what;
+        testing_support::RefusedCall refusal;
+        std::function<void()> call;
+    };
+    // Opened before any refusal: fstat runs once more for Length().
+    auto held = platform::ByteReader::Open("in.txt");
+    const Row rows[] = {
+        {"unlink", {SYS_unlink, EIO}, [] { platform::DeleteFile("in.txt"); }},
+        {"fstat at open",
+         {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH, true},
+         [] { platform::ByteReader::Open("in.txt"); }},
+        {"fstat for the length",
+         {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH, true},
+         [&] { held.Length(); }},
+        {"pread",
+         {SYS_pread64, EIO},
+         [] {
+             char byte = 0;
+             platform::ByteReader::Open("in.txt").ReadAt(&byte, 1, 0);
+         }},
+        {"fchmod", {SYS_fchmod, EIO}, [] { platform::ByteWriter::CreateNew("new", 0644); }},
+        {"ftruncate",
+         {SYS_ftruncate, EIO},
+         [] { platform::ByteWriter::CreateNew("cut", 0644).SetLength(0); }},
+        {"read of a line",
+         {SYS_read, EIO},
+         [] { platform::TextReader::Open("in.txt").ReadLine(); }},
+    };
+    for (const Row& row : rows) {
+        const int result = testing_support::WithRefusedCalls({row.refusal}, [&] {
+            const int number = ErrorOf(row.call);
+            return number == 57 ? 0 : number == 0 ? 1 : 2;
+        });
+        if (result == testing_support::kNoFilter) {
+            GTEST_SKIP() << "this machine refuses a seccomp filter";
+        }
+        EXPECT_EQ(result, 0) << row.what << ": 1 no failure, 2 another failure";
+    }
+    EXPECT_FALSE(Exists("new"));
+    EXPECT_TRUE(Exists("in.txt"));
+}
+
+// A moved-from handle no longer owns the descriptor; assigning over an open handle closes
+// the descriptor it held.
+TEST_F(FileServices, MovingAHandleMovesTheDescriptor) {
+    WriteBytes("a", "A");
+    WriteBytes("b", "B");
+    auto a = platform::ByteReader::Open("a");
+    auto b = platform::ByteReader::Open("b");
+    const int oldOfB = b.Descriptor();
+    b = std::move(a);
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(b.Name(), "a");
+    EXPECT_EQ(::fcntl(oldOfB, F_GETFD), -1);
+    char byte = 0;
+    EXPECT_EQ(b.ReadAt(&byte, 1, 0), 1u);
+    EXPECT_EQ(byte, 'A');
+
+    platform::ByteReader c(std::move(b));
+    EXPECT_FALSE(b.IsOpen());
+    EXPECT_EQ(c.Name(), "a");
+    EXPECT_EQ(c.ReadAt(&byte, 1, 0), 1u);
+    b.Close();  // a moved-from handle closes nothing
+    EXPECT_EQ(c.ReadAt(&byte, 1, 0), 1u);
 }
 
 }  // namespace
