@@ -229,6 +229,7 @@ TEST_F(FileServices, FailedCallsAreReported) {
     };
     // Opened before any refusal: fstat runs once more for Length().
     auto held = platform::ByteReader::Open("in.txt");
+    EXPECT_EQ(held.Length(), 6);
     const Row rows[] = {
         {"unlink", {SYS_unlink, EIO}, [] { platform::DeleteFile("in.txt"); }},
         {"fstat at open",
