@@ -15,7 +15,7 @@ namespace bench {
 
 namespace {
 
-struct JobSpec {
+struct JobShape {
     std::string key;  // after the file system's own: "xfs-reflink" + "-shared-crop"
     std::int32_t skip;
     bool crop;
@@ -70,7 +70,7 @@ Job FileSystemJob(const FileSystemKind& kind, const std::string& key, const Fixt
 // The jobs of one file system. It is made, with its fixture, for the first of them and goes
 // with the last.
 void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Sizes& sizes,
-             const FileSystemKind& kind, const std::vector<JobSpec>& specs) {
+             const FileSystemKind& kind, const std::vector<JobShape>& shapes) {
     const std::string slug = Slug(kind.label);
     const std::string why = WhyNotPossible(kind);
     auto said = std::make_shared<bool>(false);
@@ -96,16 +96,16 @@ void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Siz
         return failure->empty();
     };
     const auto crop = static_cast<std::int32_t>(sizes.crop);
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const JobSpec spec = specs[i];
-        const bool last = i + 1 == specs.size();
-        const std::string key = slug + spec.key;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const JobShape shape = shapes[i];
+        const bool last = i + 1 == shapes.size();
+        const std::string key = slug + shape.key;
         makers.push_back({key, [=] {
                               if (!ready()) {
                                   return SkippedJob(key, kind, *failure, *said);
                               }
-                              Job job = FileSystemJob(kind, key, *fixture, spec.skip,
-                                                      spec.crop ? crop : 0);
+                              Job job = FileSystemJob(kind, key, *fixture, shape.skip,
+                                                      shape.crop ? crop : 0);
                               if (last) {
                                   auto notes = job.after;
                                   job.after = [=](Job& self) {
@@ -163,7 +163,7 @@ std::int64_t SharedBytes(const std::string& name) {
 std::vector<JobMaker> FileSystemJobs(const std::string& parent, const Sizes& sizes) {
     // A skip of 1000 moves every byte off the block grid, so nothing can be shared; a skip
     // of 4096 lets a file system that shares blocks do so.
-    const std::vector<JobSpec> copied = {{"-crop", 1000, true}, {"-nocrop", 1000, false}};
+    const std::vector<JobShape> copied = {{"-crop", 1000, true}, {"-nocrop", 1000, false}};
     std::vector<JobMaker> makers;
     AddJobs(makers, parent, sizes, Tmpfs(), copied);
     AddJobs(makers, parent, sizes, Xfs(false), copied);

@@ -13,6 +13,7 @@
 #include "platform/faults.h"
 #include "platform/folder.h"
 #include "platform/folders.h"
+#include "write_all.h"
 
 namespace platform {
 
@@ -45,6 +46,8 @@ int OpenRegular(const std::string& name, int flags, mode_t mode = 0) {
     return OpenRegular(name, flags, mode, info);
 }
 
+}  // namespace
+
 void WriteAll(int fd, const char* data, std::size_t count, std::int64_t offset, bool append) {
     while (count > 0) {
         faults::Check(Step::Write);
@@ -61,8 +64,6 @@ void WriteAll(int fd, const char* data, std::size_t count, std::int64_t offset, 
         offset += written;
     }
 }
-
-}  // namespace
 
 std::string CurrentFolder() {
     faults::Check(Step::CurrentFolder);

@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "write_all.h"
 
 namespace platform {
 
@@ -227,20 +228,7 @@ void TextReplacement::Discard() noexcept {
 
 void TextReplacement::WriteLine(const std::string& line) {
     const std::string text = line + "\r\n";
-    const char* data = text.data();
-    std::size_t count = text.size();
-    while (count > 0) {
-        faults::Check(Step::Write);
-        const ssize_t written = ::write(fd_, data, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            RaiseErrno(errno);
-        }
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
+    WriteAll(fd_, text.data(), text.size(), 0, true);
 }
 
 void TextReplacement::Commit() {
