@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +61,9 @@ public:
     void CopySegment(std::int64_t from, std::int64_t to) {
         if (to - from > kChunk) {
             TryClone(from, to);
+            if (to - from > kChunk) {
+                AllocateAhead(from, to);
+            }
         }
         if (from < to && to - from <= kChunk && TryKernelCopy(from, to)) {
             return;
@@ -106,6 +111,23 @@ private:
         }
         from += length;
         Advance(length);
+    }
+
+    // ext4 finds room for each page as a copy writes it (delayed allocation); with the blocks
+    // of the whole range allocated in one call first, the copy of 1 GiB takes a quarter less
+    // time. XFS and btrfs measured no gain, and tmpfs would clear every page first. The
+    // length stays at what is written, so a copy that fails leaves no bytes past its end; a
+    // refusal, or too little room, leaves the copy to go on and find out as before.
+    void AllocateAhead(std::int64_t from, std::int64_t to) {
+        struct statfs info {};
+        if (!allocateMayWork_ || ::fstatfs(target_.Descriptor(), &info) != 0 ||
+            info.f_type != EXT4_SUPER_MAGIC) {
+            return;
+        }
+        if (::fallocate(target_.Descriptor(), FALLOC_FL_KEEP_SIZE, from - offset_, to - from) !=
+            0) {
+            allocateMayWork_ = false;
+        }
     }
 
     // False when the kernel cannot copy between these two files; the caller then copies
@@ -239,6 +261,7 @@ private:
     std::int64_t block_;
     bool cloneMayWork_ = true;
     bool spliceMayWork_ = largeCopy == LargeCopy::Splice;
+    bool allocateMayWork_ = largeCopy == LargeCopy::Splice;
     std::unique_ptr<void, FreeDeleter> buffer_;
     std::int64_t done_ = 0;
 };

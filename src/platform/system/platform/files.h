@@ -125,8 +125,10 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
                const CopyProgress& progress = {});
 
 // How CopyBytes moves a range of more than 1 MiB that cannot share blocks: through a pipe
-// with splice() (the program's way), or through a 1 MiB buffer with pread/pwrite, which is
-// also where splice() is refused. The benchmark times the two side by side.
+// with splice() into blocks allocated ahead where that is faster (the program's way), or
+// through a 1 MiB buffer with pread/pwrite and nothing allocated ahead (the copy as it was
+// before; the benchmark times the two side by side). A refused splice() also goes through
+// the buffer.
 enum class LargeCopy { Splice, ReadWriteLoop };
 void SetLargeCopy(LargeCopy way);
 

@@ -1,0 +1,190 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "support/errors.h"
+#include "support/mount_namespace.h"
+#include "support/refused_calls.h"
+#include "support/temp_folder.h"
+
+// On ext4 the blocks of a large range are allocated before the copy writes them. These tests
+// make a small ext4 in a private mount namespace and check that this changes no byte, keeps
+// the holes of a sparse source, leaves no block past the copy's end, and that a refusal or too
+// little room ends just as a copy without it would.
+
+namespace {
+
+using testing_support::ErrorOf;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+constexpr std::int64_t kMiB = 1 << 20;
+constexpr int kNoExt4 = 100;
+
+// Mounts a new 32 MiB ext4 at "ext4" in the current folder; false where the machine cannot.
+bool MountExt4() {
+    std::filesystem::create_directory("ext4");
+    return std::system(
+               "truncate -s 32M ext4.img && mkfs.ext4 -q -F -b 4096 ext4.img "
+               ">/dev/null 2>&1 && mount -o loop ext4.img ext4 >/dev/null 2>&1") == 0;
+}
+
+std::int64_t DiskBytes(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : -1;
+}
+
+std::int64_t FreeBlocks(const std::string& point) {
+    struct statvfs info {};
+    return ::statvfs(point.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.f_bfree) : -1;
+}
+
+// Copies `count` bytes from `offset` of `source` into a new file `target`; the error number,
+// or 0. A failed copy is discarded, as the trim does.
+platform::ErrorNumber Copy(const std::string& source, std::int64_t offset, std::int64_t count,
+                           const std::string& target) {
+    return ErrorOf([&] {
+        auto reader = platform::ByteReader::Open(source);
+        auto writer = platform::ByteWriter::CreateNew(target, 0600);
+        try {
+            platform::CopyBytes(reader, offset, count, writer);
+        } catch (...) {
+            writer.Discard();
+            throw;
+        }
+        writer.Close();
+    });
+}
+
+// A source with two pieces of data of 2 MiB and more, holes around them and a trailing hole.
+std::string WriteSparseSource(const std::string& name, std::int64_t length) {
+    std::string expected(static_cast<std::size_t>(length), '\0');
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (const auto& [at, size] : {std::pair{kMiB, 2 * kMiB}, {8 * kMiB, 2 * kMiB + 5000}}) {
+        const std::string piece = PatternBytes(static_cast<std::size_t>(size), 7);
+        EXPECT_EQ(::pwrite(fd, piece.data(), piece.size(), at), static_cast<ssize_t>(size));
+        expected.replace(static_cast<std::size_t>(at), piece.size(), piece);
+    }
+    EXPECT_EQ(::ftruncate(fd, length), 0);
+    ::close(fd);
+    return expected;
+}
+
+class AllocationAhead : public ::testing::Test {
+protected:
+    // Runs `body` with a fresh ext4 mounted at "ext4"; skips where the machine cannot make one.
+    void OnExt4(const std::function<int()>& body, const char* meanings) {
+        if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0) {
+            GTEST_SKIP() << "needs root and mkfs.ext4 (Debian package e2fsprogs)";
+        }
+        const int result = testing_support::InPrivateMountNamespace(
+            [&] { return MountExt4() ? body() : kNoExt4; });
+        if (result == -1 || result == kNoExt4) {
+            GTEST_SKIP() << "this machine refuses a loop-mounted ext4 in a private mount namespace";
+        }
+        EXPECT_EQ(result, 0) << meanings;
+    }
+
+    testing_support::TempFolder folder_;
+};
+
+// A whole range: every byte, the length as copied, and no block allocated past the end.
+TEST_F(AllocationAhead, LeavesTheBytesAndNoBlockPastTheEnd) {
+    const std::string bytes = PatternBytes(5 * kMiB + 123);
+    const std::int64_t count = 3 * kMiB + 77;
+    OnExt4(
+        [&] {
+            WriteBytes("ext4/source", bytes);
+            if (Copy("ext4/source", 1000, count, "ext4/target") != 0) {
+                return 1;
+            }
+            if (ReadBytes("ext4/target") != bytes.substr(1000, static_cast<std::size_t>(count))) {
+                return 2;
+            }
+            const std::int64_t blocks = (count + 4095) / 4096 * 4096;
+            return DiskBytes("ext4/target") == blocks ? 0 : 3;
+        },
+        "1 copy failed, 2 bytes wrong, 3 disk space not that of the bytes copied");
+}
+
+// Only the pieces of data are allocated: the holes between them stay holes.
+TEST_F(AllocationAhead, KeepsTheHolesOfASparseSource) {
+    const std::int64_t length = 12 * kMiB;
+    OnExt4(
+        [&] {
+            const std::string expected = WriteSparseSource("ext4/source", length);
+            ::sync();
+            if (Copy("ext4/source", 4096, length - 4096, "ext4/target") != 0) {
+                return 1;
+            }
+            if (ReadBytes("ext4/target") != expected.substr(4096)) {
+                return 2;
+            }
+            // 4 MiB and 5000 bytes of data, each piece spilling into at most one more block.
+            return DiskBytes("ext4/target") <= 4 * kMiB + 5000 + 2 * 4096 ? 0 : 3;
+        },
+        "1 copy failed, 2 bytes wrong, 3 holes filled");
+}
+
+// However the allocation is refused or fails, the copy goes on without it and is whole.
+TEST_F(AllocationAhead, ARefusalLeavesTheCopyWhole) {
+    const std::string bytes = PatternBytes(3 * kMiB + 4096);
+    OnExt4(
+        [&] {
+            WriteBytes("ext4/source", bytes);
+            int failed = 0;
+            for (const int error : {EOPNOTSUPP, ENOSPC, EIO, EINTR}) {
+                ++failed;
+                const std::string target = "ext4/target" + std::to_string(error);
+                const int result = testing_support::WithRefusedCalls({{SYS_fallocate, error}}, [&] {
+                    return Copy("ext4/source", 4096, 3 * kMiB, target) == 0 &&
+                                   ReadBytes(target) == bytes.substr(4096, 3 * kMiB)
+                               ? 0
+                               : 1;
+                });
+                if (result != 0 && result != testing_support::kNoFilter) {
+                    return failed;
+                }
+            }
+            return 0;
+        },
+        "the copy was not whole when allocation failed with: 1 EOPNOTSUPP, 2 ENOSPC, 3 EIO, "
+        "4 EINTR");
+}
+
+// More than the disk holds: disk full, nothing left behind, all the room back, and the next
+// copy that fits is whole.
+TEST_F(AllocationAhead, TooLittleRoomEndsWithDiskFullAndGivesTheRoomBack) {
+    const std::string bytes = PatternBytes(40 * kMiB);
+    WriteBytes("source", bytes);
+    OnExt4(
+        [&] {
+            ::sync();
+            const std::int64_t before = FreeBlocks("ext4");
+            if (Copy("source", 1000, 40 * kMiB - 1000, "ext4/target") != 61) {
+                return 1;
+            }
+            ::sync();
+            if (std::filesystem::exists("ext4/target") || FreeBlocks("ext4") != before) {
+                return 2;
+            }
+            if (Copy("source", 1000, 3 * kMiB, "ext4/target") != 0 ||
+                ReadBytes("ext4/target") != bytes.substr(1000, 3 * kMiB)) {
+                return 3;
+            }
+            return 0;
+        },
+        "1 not disk full, 2 file or blocks left behind, 3 next copy wrong");
+}
+
+}  // namespace
