@@ -207,9 +207,14 @@ QFont FontFor(const std::string& family, float points, bool bold) {
     if (!(points > 0.0f) || points > 1000.0f) {
         Raise(err::InvalidPropertyValue);
     }
+    // Every control asks for the designed face, and the font database answers slowly (it asks
+    // fontconfig each time): the answer is taken once.
+    static const QString designFace = QFontDatabase::hasFamily(QLatin1String(kWindowFontFamily))
+                                          ? QString(QLatin1String(kWindowFontFamily))
+                                          : DesignFaceStandIn();
     QString face = ToQt(family);
-    if (face == QLatin1String(kWindowFontFamily) && !QFontDatabase::hasFamily(face)) {
-        face = DesignFaceStandIn();
+    if (face == QLatin1String(kWindowFontFamily)) {
+        face = designFace;
     }
     QFont font(face);
     font.setStyleHint(QFont::SansSerif);
