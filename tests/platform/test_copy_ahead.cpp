@@ -39,6 +39,13 @@ bool MountExt4() {
                ">/dev/null 2>&1 && mount -o loop ext4.img ext4 >/dev/null 2>&1") == 0;
 }
 
+// Writes out what the mounted ext4 holds, and only that.
+void SyncExt4() {
+    const int fd = ::open("ext4", O_RDONLY | O_DIRECTORY);
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 std::int64_t DiskBytes(const std::string& name) {
     struct stat info {};
     return ::stat(name.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : -1;
@@ -123,7 +130,7 @@ TEST_F(AllocationAhead, KeepsTheHolesOfASparseSource) {
     OnExt4(
         [&] {
             const std::string expected = WriteSparseSource("ext4/source", length);
-            ::sync();
+            SyncExt4();
             if (Copy("ext4/source", 4096, length - 4096, "ext4/target") != 0) {
                 return 1;
             }
@@ -169,12 +176,12 @@ TEST_F(AllocationAhead, TooLittleRoomEndsWithDiskFullAndGivesTheRoomBack) {
     WriteBytes("source", bytes);
     OnExt4(
         [&] {
-            ::sync();
+            SyncExt4();
             const std::int64_t before = FreeBlocks("ext4");
             if (Copy("source", 1000, 40 * kMiB - 1000, "ext4/target") != 61) {
                 return 1;
             }
-            ::sync();
+            SyncExt4();
             if (std::filesystem::exists("ext4/target") || FreeBlocks("ext4") != before) {
                 return 2;
             }
