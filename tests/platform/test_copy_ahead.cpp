@@ -31,14 +31,6 @@ using testing_support::WriteBytes;
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr int kNoExt4 = 100;
 
-// Mounts a new 32 MiB ext4 at "ext4" in the current folder; false where the machine cannot.
-bool MountExt4() {
-    std::filesystem::create_directory("ext4");
-    return std::system(
-               "truncate -s 32M ext4.img && mkfs.ext4 -q -F -b 4096 ext4.img "
-               ">/dev/null 2>&1 && mount -o loop ext4.img ext4 >/dev/null 2>&1") == 0;
-}
-
 // Writes out what the mounted ext4 holds, and only that.
 void SyncExt4() {
     const int fd = ::open("ext4", O_RDONLY | O_DIRECTORY);
@@ -95,7 +87,7 @@ protected:
             GTEST_SKIP() << "needs root and mkfs.ext4 (Debian package e2fsprogs)";
         }
         const int result = testing_support::InPrivateMountNamespace(
-            [&] { return MountExt4() ? body() : kNoExt4; });
+            [&] { return testing_support::MountExt4("ext4.img", "ext4", 32) ? body() : kNoExt4; });
         if (result == -1 || result == kNoExt4) {
             GTEST_SKIP() << "this machine refuses a loop-mounted ext4 in a private mount namespace";
         }

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace testing_support {
 
 int InPrivateMountNamespace(const std::function<int()>& body) {
@@ -22,6 +25,15 @@ int InPrivateMountNamespace(const std::function<int()>& body) {
         return 99;
     }
     return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+bool MountExt4(const std::string& image, const std::string& point, int megabytes) {
+    std::filesystem::create_directory(point);
+    const std::string command = "truncate -s " + std::to_string(megabytes) + "M '" + image +
+                                "' && mkfs.ext4 -q -F -b 4096 '" + image +
+                                "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + point +
+                                "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace testing_support {
 
@@ -8,5 +9,9 @@ namespace testing_support {
 // tmpfs or a loop image without touching the host. Returns the body's result (0 = passed),
 // -1 when the machine refuses a private namespace, 99 when the child died.
 int InPrivateMountNamespace(const std::function<int()>& body);
+
+// Makes a new ext4 of `megabytes` in the file `image` and mounts it at the folder `point`,
+// made here; false where the machine cannot. For a private mount namespace.
+bool MountExt4(const std::string& image, const std::string& point, int megabytes);
 
 }  // namespace testing_support

@@ -1,9 +1,12 @@
 #include "platform/drives.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <set>
 #include <sstream>
 
@@ -75,11 +78,11 @@ bool IsFolder(const std::string& path) {
 // text, so a folder whose name is not UTF-8 would not come back as its bytes, and it does not
 // tell a bind mount of a part of another volume; this library has no Qt besides. The table
 // is read here.
-std::vector<std::string> MountedVolumes() {
+std::vector<std::string> VolumesIn(const std::string& table) {
     std::set<std::string> roots;
-    std::ifstream mountInfo("/proc/self/mountinfo");
+    std::istringstream lines(table);
     std::string line;
-    while (std::getline(mountInfo, line)) {
+    while (std::getline(lines, line)) {
         // id parent major:minor root mount-point options [optional...] - type source options
         std::istringstream fields(line);
         std::string id, parent, device, root, mountPoint, options, field;
@@ -96,6 +99,69 @@ std::vector<std::string> MountedVolumes() {
         }
     }
     return {roots.begin(), roots.end()};
+}
+
+// The mounted volumes as last read, read again only after a mount or an unmount, which the
+// kernel marks on an open mount table with a priority event. The main window asks for the
+// drives half a dozen times as it comes up and as Start is pressed, and each reading has the
+// kernel write out the whole table. A reading holds for the process and the mount namespace
+// that made it: a child may have mounts of its own.
+class MountTable {
+public:
+    std::vector<std::string> Volumes() {
+        struct stat space {};
+        if (::stat("/proc/self/ns/mnt", &space) != 0 || fd_ < 0 || ::getpid() != process_ ||
+            space.st_ino != space_) {
+            Open(space.st_ino);
+        } else if (Changed()) {
+            volumes_ = VolumesIn(ReadAll());
+        }
+        return volumes_;
+    }
+
+private:
+    void Open(ino_t space) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        process_ = ::getpid();
+        space_ = space;
+        volumes_ = VolumesIn(ReadAll());
+    }
+
+    bool Changed() const {
+        pollfd watch{fd_, POLLPRI, 0};
+        return ::poll(&watch, 1, 0) != 0;
+    }
+
+    std::string ReadAll() const {
+        std::string table;
+        if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+            return table;
+        }
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return table;
+            }
+            table.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    int fd_ = -1;
+    pid_t process_ = 0;
+    ino_t space_ = 0;
+    std::vector<std::string> volumes_;
+};
+
+std::vector<std::string> MountedVolumes() {
+    static MountTable table;
+    return table.Volumes();
 }
 
 }  // namespace

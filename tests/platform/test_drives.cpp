@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "support/mount_namespace.h"
+#include "support/temp_folder.h"
+
+// The drives are "/" and the volumes a person browses, read from the kernel's mount table.
+// This test mounts a small ext4 in a private mount namespace, under names that are not
+// text, and watches the list follow each mount and unmount.
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr int kNoMount = 100;
+
+// `drives` with `added`, in the list's order: "/" first, then by bytes.
+Names With(Names drives, const Names& added) {
+    drives.insert(drives.end(), added.begin(), added.end());
+    std::sort(drives.begin() + 1, drives.end());
+    return drives;
+}
+
+TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
+    if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0) {
+        GTEST_SKIP() << "needs root and mkfs.ext4 (Debian package e2fsprogs)";
+    }
+    testing_support::TempFolder folder;
+    const std::string volume = folder.Path() + "/vol";
+    // A blank, which the table writes as an escape, and a byte that is no UTF-8.
+    const std::string odd = folder.Path() + "/caf\xe9 two";
+    const std::string part = folder.Path() + "/part";
+    platform::Drives();  // a reading of this process's table, which the child must not reuse
+    const int result = testing_support::InPrivateMountNamespace([&]() -> int {
+        const Names before = platform::Drives();
+        if (!testing_support::MountExt4("vol.img", "vol", 16)) {
+            return kNoMount;
+        }
+        std::filesystem::create_directory(odd);
+        std::filesystem::create_directory(part);
+        std::filesystem::create_directory("vol/inside");
+        // The volume's root under a second name is a volume; a folder inside it is not.
+        if (::mount(volume.c_str(), odd.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount("vol/inside", part.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return kNoMount;
+        }
+        if (platform::Drives() != With(before, {odd, volume})) {
+            return 1;
+        }
+        if (platform::DriveOf(part + "/x") != "/" || platform::DriveOf(odd + "/x") != odd) {
+            return 2;
+        }
+        if (::umount(part.c_str()) != 0 || ::umount(odd.c_str()) != 0) {
+            return kNoMount;
+        }
+        if (platform::Drives() != With(before, {volume})) {
+            return 3;
+        }
+        return ::umount(volume.c_str()) == 0 && platform::Drives() == before ? 0 : 4;
+    });
+    if (result == -1 || result == kNoMount) {
+        GTEST_SKIP() << "this machine refuses a loop-mounted ext4 in a private mount namespace";
+    }
+    EXPECT_EQ(result, 0) << "1 mounts not listed as they came, 2 a path given the wrong drive, "
+                            "3 unmounted names still listed, 4 the list not back as before";
+}
+
+}  // namespace
