@@ -53,8 +53,29 @@ struct SharedCase {
     std::size_t length;
     std::int32_t skip;
     std::int32_t crop;
-    bool shares;  // whether the new file should share blocks with the backup
+    bool shares;          // whether the new file should share blocks with the backup
+    bool sparse = false;  // data at the start and from 4 MiB, holes between and after
 };
+
+// The file of a case, written to "file"; returns its bytes.
+std::string WriteCaseFile(const SharedCase& c) {
+    if (!c.sparse) {
+        const std::string bytes = PatternBytes(c.length);
+        WriteBytes("file", bytes);
+        return bytes;
+    }
+    std::string bytes(c.length, '\0');
+    const std::string data = PatternBytes(2u << 20);
+    bytes.replace(0, data.size(), data);
+    bytes.replace(4u << 20, data.size(), data);
+    std::ofstream out("file", std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.seekp(4 << 20);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    std::filesystem::resize_file("file", c.length);
+    return bytes;
+}
 
 // Each case in a child process: 0 passed, 100 the machine cannot make the file system,
 // another number for each way of going wrong.
@@ -71,8 +92,7 @@ int TrimOnXfs(const std::string& folder, const SharedCase& c) {
         ::chdir(point.c_str()) != 0) {
         return 100;
     }
-    const std::string bytes = PatternBytes(c.length);
-    WriteBytes("file", bytes);
+    const std::string bytes = WriteCaseFile(c);
     ::sync();
     std::string name = "file";
     std::int32_t skip = c.skip;
@@ -130,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedBlocks,
                              SharedCase{"aligned_skip_unaligned_crop", (3u << 20) + 123, 8192,
                                         (2 << 20) + 5, true},
                              // A skip off the block grid cannot be shared.
-                             SharedCase{"unaligned_skip", (3u << 20) + 123, 1000, 0, false}),
+                             SharedCase{"unaligned_skip", (3u << 20) + 123, 1000, 0, false},
+                             // Each piece of data is shared to its own place in the new file.
+                             SharedCase{"sparse_pieces", (8u << 20) + 123, 4096, 0, true, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
