@@ -3,10 +3,13 @@
 #include <sys/syscall.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "support/errors.h"
 #include "support/refused_calls.h"
 #include "support/temp_folder.h"
 
@@ -17,6 +20,7 @@
 
 namespace {
 
+using testing_support::ErrorOf;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RefusedCall;
@@ -88,5 +92,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"clone_busy", Clone(ETXTBSY), 0},
                       Refusal{"clone_fails", Clone(EIO), 57}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The pieces of data of a sparse source are found with lseek(); a failed search ends the copy
+// with its number, as a failed read would.
+RefusedCall Search(int whence, int error) {
+    return {SYS_lseek, error, 2, static_cast<std::uint32_t>(whence)};
+}
+
+class RefusedSearches : public RefusedCopies {};
+
+TEST_P(RefusedSearches, EndTheCopyOfASparseFileWithTheirNumber) {
+    const auto& c = GetParam();
+    // Data at the start and at 1 MiB, holes between and after.
+    {
+        const std::string piece = PatternBytes(8192);
+        std::ofstream out("source", std::ios::binary);
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        out.seekp(1 << 20);
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    std::filesystem::resize_file("source", 3u << 20);
+    const int result = testing_support::WithRefusedCalls({c.call}, [&] {
+        const platform::ErrorNumber failure = ErrorOf([&] {
+            auto source = platform::ByteReader::Open("source");
+            auto target = platform::ByteWriter::CreateNew("target", 0600);
+            platform::CopyBytes(source, 10, 2 << 20, target, {});
+        });
+        return failure == c.failure ? 0 : 1;
+    });
+    if (result == testing_support::kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    EXPECT_EQ(result, 0) << "not ended with " << c.failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedSearches,
+                         ::testing::Values(Refusal{"data_search_fails", Search(SEEK_DATA, EIO), 57},
+                                           Refusal{"hole_search_fails", Search(SEEK_HOLE, EIO),
+                                                   57}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
