@@ -97,11 +97,18 @@ int TrimOnXfs(const std::string& folder, const SharedCase& c) {
     std::string name = "file";
     std::int32_t skip = c.skip;
     std::int32_t crop = c.crop;
+    std::int64_t lastDone = 0;
+    Code::SetTrimProgress([&](std::int64_t done, std::int64_t) { lastDone = done; });
     Code::ProcessFile(name, skip, crop);
+    Code::SetTrimProgress({});
     const std::size_t kept =
         c.crop > 0 ? static_cast<std::size_t>(c.crop) : c.length - static_cast<std::size_t>(c.skip);
     if (ReadBytes("file") != bytes.substr(static_cast<std::size_t>(c.skip), kept)) {
         return 1;
+    }
+    // Shared bytes count as copied: the progress reaches the end of a file without holes.
+    if (!c.sparse && lastDone != static_cast<std::int64_t>(kept)) {
+        return 4;
     }
     if (SharesBlocks("file") != c.shares) {
         return 2;
@@ -139,7 +146,7 @@ TEST_P(SharedBlocks, KeepEveryByteAndTheBackupApart) {
         GTEST_SKIP() << "this machine refuses a loop-mounted XFS in a private mount namespace";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1 bytes wrong, 2 sharing not as expected, 3 backup changed";
+        << "1 bytes wrong, 2 sharing not as expected, 3 backup changed, 4 progress short";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedBlocks,
