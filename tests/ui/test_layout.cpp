@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
 #include <QWidget>
 
 #include "platform/events.h"
@@ -12,8 +11,7 @@
 namespace {
 
 // The window as designed, outer size in twips on the offscreen screen: the client area of
-// 6150 x 4410, a frame of 2 pixels a side (4 x 15 = 60 twips across and down) and a menu bar of
-// 18 pixels (270 twips): 6150 + 60 = 6210 wide, 4410 + 270 + 60 = 4740 high.
+// 6150 x 4410 with its frame and menu bar (support/screen.h).
 constexpr float kDesignWidth = 6210;
 constexpr float kDesignHeight = 4740;
 
@@ -31,15 +29,11 @@ protected:
     Layout() { form.Form.Show(); }
     ~Layout() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
 
-    // The design size above holds only where the frame and the menu bar are as measured here;
-    // elsewhere every expected place would be wrong, so the tests stop.
+    // Elsewhere than on the screen and with the frame the expected places were worked out for,
+    // every one would be wrong: the tests stop.
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen());
-        auto* window = testing_support::Find<QMainWindow>(form.Form, "frmMain");
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(window->frameGeometry().size() - window->geometry().size(), QSize(4, 4));
-        ASSERT_NE(window->menuWidget(), nullptr);
-        ASSERT_EQ(window->menuWidget()->height(), 18);
+        ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenFrame(form.Form));
         ASSERT_EQ(form.Form.Width(), kDesignWidth);
         ASSERT_EQ(form.Form.Height(), kDesignHeight);
     }
