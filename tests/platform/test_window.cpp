@@ -17,6 +17,7 @@
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/errors.h"
+#include "support/screen.h"
 #include "support/temp_folder.h"
 #include "test_window_support.h"
 
@@ -43,6 +44,9 @@ protected:
         };
     }
     ~WindowEvents() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    // The sizes and places expected below are worked out for this screen.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen()); }
 
     std::string HeightEvent() const {
         return "resize " + std::to_string(std::lround(window.Height())) + " " +
@@ -120,8 +124,9 @@ TEST_F(WindowEvents, MaximizedFillsTheScreenAndNormalBringsBackTheSize) {
     const float height = window.Height();
     const float width = window.Width();
     window.SetWindowState(Window::Maximized);
-    EXPECT_GT(window.Height(), height);
-    EXPECT_GT(window.Width(), width);
+    // The whole 800 by 800 pixel screen.
+    EXPECT_FLOAT_EQ(window.Height(), 12000);
+    EXPECT_FLOAT_EQ(window.Width(), 12000);
     window.SetWindowState(Window::Normal);
     EXPECT_FLOAT_EQ(window.Height(), height);
     EXPECT_FLOAT_EQ(window.Width(), width);
@@ -150,11 +155,12 @@ TEST_F(WindowEvents, TheMinimumSizeIsTheWindowsOwnAndStopsAUsersDrag) {
     window.Show();
     QWidget* widget = Find(window, "frmTest");
     const QSize frame = widget->frameGeometry().size() - widget->size();
-    EXPECT_EQ(widget->minimumSize(),
-              QSize(platform::TwipsToPixels(4000), platform::TwipsToPixels(4100)) - frame);
+    // 4000 / 15 = 266.7 and 4100 / 15 = 273.3 pixels, the frame included.
+    EXPECT_EQ(widget->minimumSize(), QSize(267, 273) - frame);
     widget->resize(10, 10);  // as a window manager that ignored the hint would
-    EXPECT_GE(window.Width(), 4000 - 15);
-    EXPECT_GE(window.Height(), 4100 - 15);
+    // Held at 267 by 273 pixels: 267 x 15 and 273 x 15 twips.
+    EXPECT_FLOAT_EQ(window.Width(), 4005);
+    EXPECT_FLOAT_EQ(window.Height(), 4095);
 }
 
 // A place saved on a larger monitor: the window comes onto the screen, as near as it fits.
@@ -168,6 +174,10 @@ TEST_F(WindowEvents, APlaceOffEveryScreenComesOntoTheNearestScreen) {
     EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
     EXPECT_EQ(frame.right(), screen.right());
     EXPECT_EQ(frame.top(), screen.top());
+    // A frame of 404 pixels (400 and 2 a side) against the right edge: 800 - 404 = 396 pixels,
+    // 5940 twips, from the left.
+    EXPECT_FLOAT_EQ(window.Left(), 5940);
+    EXPECT_FLOAT_EQ(window.Top(), 0);
     window.SetLeft(-750);  // partly on the screen: kept
     EXPECT_FLOAT_EQ(window.Left(), -750);
 }
