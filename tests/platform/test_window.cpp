@@ -27,16 +27,14 @@ using platform::Window;
 using testing_support::ErrorOf;
 using testing_support::Find;
 
-// A window that writes down its events, with what it saw at the time.
+// A window that writes down its events, with what it saw at the time. Its client area of 6000 by
+// 4500 twips has the offscreen frame of 2 pixels (30 twips) a side around it: 6060 by 4560.
 class WindowEvents : public ::testing::Test {
 protected:
     WindowEvents() {
         window.SetClientSize(6000, 4500);
         window.OnLoad = [this] { events.push_back("load"); };
-        window.OnResize = [this] {
-            events.push_back("resize " + std::to_string(std::lround(window.Height())) + " " +
-                             std::to_string(window.WindowState()));
-        };
+        window.OnResize = [this] { events.push_back(ResizeEvent()); };
         window.OnActivate = [this] { events.push_back("activate"); };
         window.OnUnload = [this](std::int16_t& cancel) {
             events.push_back("unload");
@@ -48,8 +46,10 @@ protected:
     // The sizes and places expected below are worked out for this screen.
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen()); }
 
-    std::string HeightEvent() const {
+    // "resize HEIGHT WIDTH STATE", as the resize handler sees the window.
+    std::string ResizeEvent() const {
         return "resize " + std::to_string(std::lround(window.Height())) + " " +
+               std::to_string(std::lround(window.Width())) + " " +
                std::to_string(window.WindowState());
     }
 
@@ -60,33 +60,35 @@ protected:
 
 TEST_F(WindowEvents, FirstShowRunsLoadThenResizeThenActivateAndLaterShowsOnlyActivate) {
     window.Show();
-    const std::string shownResize = HeightEvent();
     window.Hide();
     window.Show();
-    EXPECT_EQ(events, (std::vector<std::string>{"load", shownResize, "activate", "activate"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"load", "resize 4560 6060 0", "activate", "activate"}));
 }
 
 TEST_F(WindowEvents, SizeAndStateChangesRunResizeBeforeTheSettingReturns) {
     window.Show();
     events.clear();
 
-    window.SetHeight(window.Height() + 600);
+    window.SetHeight(4560 + 600);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events.back(), HeightEvent());
+    EXPECT_EQ(events.back(), "resize 5160 6060 0");
 
-    window.SetWidth(window.Width() + 600);
-    EXPECT_EQ(events.size(), 2u);
+    window.SetWidth(6060 + 600);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.back(), "resize 5160 6660 0");
 
+    // The whole 800 by 800 pixel screen.
     window.SetWindowState(Window::Maximized);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events.back(), HeightEvent());
+    EXPECT_EQ(events.back(), "resize 12000 12000 2");
     EXPECT_EQ(window.WindowState(), Window::Maximized);
 
     window.SetWindowState(Window::Minimized);
     EXPECT_EQ(events.size(), 4u);
     window.SetWindowState(Window::Normal);
-    EXPECT_EQ(events.size(), 5u);
-    EXPECT_EQ(events.back(), HeightEvent());
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events.back(), "resize 5160 6660 0");
 }
 
 TEST_F(WindowEvents, TheSameSizeOrStateAndMovesRunNoResize) {
@@ -109,27 +111,25 @@ TEST_F(WindowEvents, AResizeHandlerMaySetTheHeightItself) {
     events.clear();
     const float minimum = 4100;
     window.OnResize = [&] {
-        events.push_back(HeightEvent());
+        events.push_back(ResizeEvent());
         if (window.Height() < minimum) {
             window.SetHeight(minimum);
         }
     };
     window.SetHeight(1500);
     EXPECT_FLOAT_EQ(window.Height(), minimum);
-    EXPECT_EQ(events, (std::vector<std::string>{"resize 1500 0", "resize 4100 0"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"resize 1500 6060 0", "resize 4100 6060 0"}));
 }
 
 TEST_F(WindowEvents, MaximizedFillsTheScreenAndNormalBringsBackTheSize) {
     window.Show();
-    const float height = window.Height();
-    const float width = window.Width();
     window.SetWindowState(Window::Maximized);
     // The whole 800 by 800 pixel screen.
     EXPECT_FLOAT_EQ(window.Height(), 12000);
     EXPECT_FLOAT_EQ(window.Width(), 12000);
     window.SetWindowState(Window::Normal);
-    EXPECT_FLOAT_EQ(window.Height(), height);
-    EXPECT_FLOAT_EQ(window.Width(), width);
+    EXPECT_FLOAT_EQ(window.Height(), 4560);
+    EXPECT_FLOAT_EQ(window.Width(), 6060);
 }
 
 // A window manager maximizes only a window whose state says so; the size the program takes at
