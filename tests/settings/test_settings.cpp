@@ -100,7 +100,12 @@ protected:
         return ReadBytes(programFolder_ + "/pelbo.ini");
     }
 
+    // The window and its fields as designed: nothing from a settings file was applied.
     void ExpectDesignState() {
+        EXPECT_EQ(form_->Form.Height(), 4740);
+        EXPECT_EQ(form_->Form.Width(), 6210);
+        EXPECT_EQ(form_->Form.Top(), 735);
+        EXPECT_EQ(form_->Form.Left(), 375);
         EXPECT_EQ(form_->chkSkip.Value(), 0);
         EXPECT_EQ(form_->chkCrop.Value(), 0);
         EXPECT_EQ(form_->txtStart.Text(), "0");
@@ -262,11 +267,9 @@ class MalformedSettings : public SettingsTest, public ::testing::WithParamInterf
 TEST_P(MalformedSettings, AreDeletedAndNothingIsApplied) {
     WriteBytes(programFolder_ + "/pelbo.ini", GetParam().content);
     platform::ChangeFolder(workFolder_);
-    const float height = form_->Form.Height();
     Code::LoadSettings(*form_);
     EXPECT_FALSE(Exists(programFolder_ + "/pelbo.ini"));
     ExpectDesignState();
-    EXPECT_EQ(form_->Form.Height(), height);
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
@@ -400,13 +403,11 @@ TEST_F(SettingsTest, ARememberedFolderThatIsGoneFallsBackToTheProgramFolder) {
 
 TEST_F(SettingsTest, ANonNumericHeightStopsTheRestWhenTheUserDeclines) {
     WriteBytes(programFolder_ + "/pelbo.ini", WithLine(1, "tall"));
-    const float height = form_->Form.Height();
     dialogs_.Answer(PromptAnswer::No);
     Code::LoadSettings(*form_);
     ASSERT_EQ(dialogs_.Shown().size(), 1u);
     EXPECT_EQ(dialogs_.Shown()[0].title, "Unexpected Error");
     EXPECT_NE(dialogs_.Shown()[0].text.find("Error#: 13\r\n"), std::string::npos);
-    EXPECT_EQ(form_->Form.Height(), height);
     ExpectDesignState();
     // The next save writes a complete file again.
     platform::ChangeFolder(workFolder_);
