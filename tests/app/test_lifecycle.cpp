@@ -295,7 +295,8 @@ TEST_F(Program, ASecondRunComesBackAsTheFirstWasLeft) {
     const std::string firstSettings = Settings();
 
     frmMain& again = Code::MainForm();
-    // 400 by 533 pixels at 40, 60: where it was left, on the 800 by 800 pixel screen.
+    // 400 pixels high and 533 wide, 40 from the top and 60 from the left: where it was left,
+    // which the 800 by 800 pixel screen holds whole.
     EXPECT_EQ((std::vector<float>{again.Form.Height(), again.Form.Width(), again.Form.Top(),
                                   again.Form.Left()}),
               (std::vector<float>{6000, 8000, 600, 900}));

@@ -180,6 +180,10 @@ TEST_F(WindowEvents, APlaceOffEveryScreenComesOntoTheNearestScreen) {
     EXPECT_FLOAT_EQ(window.Top(), 0);
     window.SetLeft(-750);  // partly on the screen: kept
     EXPECT_FLOAT_EQ(window.Left(), -750);
+    // Below the bottom edge: 800 - 304 = 496 pixels, 7440 twips, from the top.
+    window.SetTop(30000);
+    EXPECT_EQ(widget->frameGeometry().bottom(), screen.bottom());
+    EXPECT_FLOAT_EQ(window.Top(), 7440);
 }
 
 TEST_F(WindowEvents, UnloadRunsTheUnloadEventAndMayBeCancelled) {
@@ -287,6 +291,21 @@ TEST(WindowGeometry, AWindowSizeBetweenPixelsReadsBackAsSet) {
     widget->resize(widget->width() + 1, widget->height() + 1);
     EXPECT_EQ(window.Width(), 7530.0f);
     EXPECT_EQ(window.Height(), 7530.0f);
+}
+
+// So does its place: 1510 twips lie between pixels 100 and 101.
+TEST(WindowGeometry, AWindowPlaceBetweenPixelsReadsBackAsSet) {
+    Window window("frmTest");
+    window.SetClientSize(6000, 4500);
+    window.Show();
+    window.SetLeft(1510);
+    window.SetTop(1510);
+    EXPECT_EQ(window.Left(), 1510.0f);
+    EXPECT_EQ(window.Top(), 1510.0f);
+    QWidget* widget = Find(window, "frmTest");
+    widget->move(widget->pos() + QPoint(1, 1));
+    EXPECT_EQ(window.Left(), 1530.0f);
+    EXPECT_EQ(window.Top(), 1530.0f);
 }
 
 // Enter and Escape act wherever the focus is in the window.
