@@ -21,11 +21,11 @@
 #include "platform/events.h"
 #include "platform/faults.h"
 #include "platform/files.h"
-#include "platform/numbers.h"
 #include "platform/program.h"
 #include "platform/test_window_support.h"
 #include "prompt/prompt.h"
 #include "support/dialogs.h"
+#include "support/screen.h"
 #include "support/temp_folder.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
@@ -52,6 +52,9 @@ protected:
         Code::AboutLeft = 0;
         EXPECT_EQ(platform::TakeHandlerFailure(), nullptr);
     }
+
+    // The places the tests give the windows are ones this screen holds whole.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen()); }
 
     static void Start() {
         Code::Main();
@@ -282,8 +285,6 @@ TEST_F(Program, ASecondRunComesBackAsTheFirstWasLeft) {
     form.chkSkip.SetValue(1);
     form.chkSkip.SetValue(0);
     form.Dir1.SetPath(folder.Path() + "/work");
-    const std::vector<float> geometry = {form.Form.Height(), form.Form.Width(), form.Form.Top(),
-                                         form.Form.Left()};
     QTimer::singleShot(0, [] {
         Code::MainForm().About->Form.SetTop(1200);
         Code::MainForm().About->Form.SetLeft(2400);
@@ -294,9 +295,11 @@ TEST_F(Program, ASecondRunComesBackAsTheFirstWasLeft) {
     const std::string firstSettings = Settings();
 
     frmMain& again = Code::MainForm();
+    // 400 pixels high and 533 wide, 40 from the top and 60 from the left: where it was left,
+    // which the 800 by 800 pixel screen holds whole.
     EXPECT_EQ((std::vector<float>{again.Form.Height(), again.Form.Width(), again.Form.Top(),
                                   again.Form.Left()}),
-              geometry);
+              (std::vector<float>{6000, 8000, 600, 900}));
     EXPECT_EQ(again.chkCrop.Value(), 1);
     EXPECT_EQ(again.txtLength.Text(), "4096");
     EXPECT_FALSE(again.txtLength.Locked());
@@ -383,12 +386,10 @@ TEST_P(ExitAway, FromTheNormalStateSavesTheNormalGeometry) {
     frmMain& form = Code::MainForm();
     form.Form.SetHeight(5500);
     form.Form.SetWidth(7000);
-    const std::string height = platform::FormatSingle(form.Form.Height());
-    const std::string width = platform::FormatSingle(form.Form.Width());
     form.Form.SetWindowState(GetParam());
     Exit();
     const std::string settings = Settings();
-    EXPECT_EQ(settings.find("pelbo 1.0 ini file\r\n" + height + "\r\n" + width + "\r\n"), 0u);
+    EXPECT_EQ(settings.find("pelbo 1.0 ini file\r\n5500\r\n7000\r\n"), 0u);
     EXPECT_NE(settings.find("\r\n0\r\n" + folder.Path() + "\r\nend of file"), std::string::npos)
         << "line 15 is the normal state";
 }

@@ -17,6 +17,7 @@
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/errors.h"
+#include "support/screen.h"
 #include "support/temp_folder.h"
 #include "test_window_support.h"
 
@@ -26,16 +27,14 @@ using platform::Window;
 using testing_support::ErrorOf;
 using testing_support::Find;
 
-// A window that writes down its events, with what it saw at the time.
+// A window that writes down its events, with what it saw at the time. Its client area of 6000 by
+// 4500 twips has the offscreen frame of 2 pixels (30 twips) a side around it: 6060 by 4560.
 class WindowEvents : public ::testing::Test {
 protected:
     WindowEvents() {
         window.SetClientSize(6000, 4500);
         window.OnLoad = [this] { events.push_back("load"); };
-        window.OnResize = [this] {
-            events.push_back("resize " + std::to_string(std::lround(window.Height())) + " " +
-                             std::to_string(window.WindowState()));
-        };
+        window.OnResize = [this] { events.push_back(ResizeEvent()); };
         window.OnActivate = [this] { events.push_back("activate"); };
         window.OnUnload = [this](std::int16_t& cancel) {
             events.push_back("unload");
@@ -44,8 +43,13 @@ protected:
     }
     ~WindowEvents() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
 
-    std::string HeightEvent() const {
+    // The sizes and places expected below are worked out for this screen.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen()); }
+
+    // "resize HEIGHT WIDTH STATE", as the resize handler sees the window.
+    std::string ResizeEvent() const {
         return "resize " + std::to_string(std::lround(window.Height())) + " " +
+               std::to_string(std::lround(window.Width())) + " " +
                std::to_string(window.WindowState());
     }
 
@@ -56,33 +60,35 @@ protected:
 
 TEST_F(WindowEvents, FirstShowRunsLoadThenResizeThenActivateAndLaterShowsOnlyActivate) {
     window.Show();
-    const std::string shownResize = HeightEvent();
     window.Hide();
     window.Show();
-    EXPECT_EQ(events, (std::vector<std::string>{"load", shownResize, "activate", "activate"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"load", "resize 4560 6060 0", "activate", "activate"}));
 }
 
 TEST_F(WindowEvents, SizeAndStateChangesRunResizeBeforeTheSettingReturns) {
     window.Show();
     events.clear();
 
-    window.SetHeight(window.Height() + 600);
+    window.SetHeight(4560 + 600);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events.back(), HeightEvent());
+    EXPECT_EQ(events.back(), "resize 5160 6060 0");
 
-    window.SetWidth(window.Width() + 600);
-    EXPECT_EQ(events.size(), 2u);
+    window.SetWidth(6060 + 600);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.back(), "resize 5160 6660 0");
 
+    // The whole 800 by 800 pixel screen.
     window.SetWindowState(Window::Maximized);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events.back(), HeightEvent());
+    EXPECT_EQ(events.back(), "resize 12000 12000 2");
     EXPECT_EQ(window.WindowState(), Window::Maximized);
 
     window.SetWindowState(Window::Minimized);
     EXPECT_EQ(events.size(), 4u);
     window.SetWindowState(Window::Normal);
-    EXPECT_EQ(events.size(), 5u);
-    EXPECT_EQ(events.back(), HeightEvent());
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events.back(), "resize 5160 6660 0");
 }
 
 TEST_F(WindowEvents, TheSameSizeOrStateAndMovesRunNoResize) {
@@ -105,26 +111,25 @@ TEST_F(WindowEvents, AResizeHandlerMaySetTheHeightItself) {
     events.clear();
     const float minimum = 4100;
     window.OnResize = [&] {
-        events.push_back(HeightEvent());
+        events.push_back(ResizeEvent());
         if (window.Height() < minimum) {
             window.SetHeight(minimum);
         }
     };
     window.SetHeight(1500);
     EXPECT_FLOAT_EQ(window.Height(), minimum);
-    EXPECT_EQ(events, (std::vector<std::string>{"resize 1500 0", "resize 4100 0"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"resize 1500 6060 0", "resize 4100 6060 0"}));
 }
 
 TEST_F(WindowEvents, MaximizedFillsTheScreenAndNormalBringsBackTheSize) {
     window.Show();
-    const float height = window.Height();
-    const float width = window.Width();
     window.SetWindowState(Window::Maximized);
-    EXPECT_GT(window.Height(), height);
-    EXPECT_GT(window.Width(), width);
+    // The whole 800 by 800 pixel screen.
+    EXPECT_FLOAT_EQ(window.Height(), 12000);
+    EXPECT_FLOAT_EQ(window.Width(), 12000);
     window.SetWindowState(Window::Normal);
-    EXPECT_FLOAT_EQ(window.Height(), height);
-    EXPECT_FLOAT_EQ(window.Width(), width);
+    EXPECT_FLOAT_EQ(window.Height(), 4560);
+    EXPECT_FLOAT_EQ(window.Width(), 6060);
 }
 
 // A window manager maximizes only a window whose state says so; the size the program takes at
@@ -150,11 +155,12 @@ TEST_F(WindowEvents, TheMinimumSizeIsTheWindowsOwnAndStopsAUsersDrag) {
     window.Show();
     QWidget* widget = Find(window, "frmTest");
     const QSize frame = widget->frameGeometry().size() - widget->size();
-    EXPECT_EQ(widget->minimumSize(),
-              QSize(platform::TwipsToPixels(4000), platform::TwipsToPixels(4100)) - frame);
+    // 4000 / 15 = 266.7 and 4100 / 15 = 273.3 pixels, the frame included.
+    EXPECT_EQ(widget->minimumSize(), QSize(267, 273) - frame);
     widget->resize(10, 10);  // as a window manager that ignored the hint would
-    EXPECT_GE(window.Width(), 4000 - 15);
-    EXPECT_GE(window.Height(), 4100 - 15);
+    // Held at 267 by 273 pixels: 267 x 15 and 273 x 15 twips.
+    EXPECT_FLOAT_EQ(window.Width(), 4005);
+    EXPECT_FLOAT_EQ(window.Height(), 4095);
 }
 
 // A place saved on a larger monitor: the window comes onto the screen, as near as it fits.
@@ -168,8 +174,16 @@ TEST_F(WindowEvents, APlaceOffEveryScreenComesOntoTheNearestScreen) {
     EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
     EXPECT_EQ(frame.right(), screen.right());
     EXPECT_EQ(frame.top(), screen.top());
+    // A frame of 404 pixels (400 and 2 a side) against the right edge: 800 - 404 = 396 pixels,
+    // 5940 twips, from the left.
+    EXPECT_FLOAT_EQ(window.Left(), 5940);
+    EXPECT_FLOAT_EQ(window.Top(), 0);
     window.SetLeft(-750);  // partly on the screen: kept
     EXPECT_FLOAT_EQ(window.Left(), -750);
+    // Below the bottom edge: 800 - 304 = 496 pixels, 7440 twips, from the top.
+    window.SetTop(30000);
+    EXPECT_EQ(widget->frameGeometry().bottom(), screen.bottom());
+    EXPECT_FLOAT_EQ(window.Top(), 7440);
 }
 
 TEST_F(WindowEvents, UnloadRunsTheUnloadEventAndMayBeCancelled) {
@@ -277,6 +291,21 @@ TEST(WindowGeometry, AWindowSizeBetweenPixelsReadsBackAsSet) {
     widget->resize(widget->width() + 1, widget->height() + 1);
     EXPECT_EQ(window.Width(), 7530.0f);
     EXPECT_EQ(window.Height(), 7530.0f);
+}
+
+// So does its place: 1510 twips lie between pixels 100 and 101.
+TEST(WindowGeometry, AWindowPlaceBetweenPixelsReadsBackAsSet) {
+    Window window("frmTest");
+    window.SetClientSize(6000, 4500);
+    window.Show();
+    window.SetLeft(1510);
+    window.SetTop(1510);
+    EXPECT_EQ(window.Left(), 1510.0f);
+    EXPECT_EQ(window.Top(), 1510.0f);
+    QWidget* widget = Find(window, "frmTest");
+    widget->move(widget->pos() + QPoint(1, 1));
+    EXPECT_EQ(window.Left(), 1530.0f);
+    EXPECT_EQ(window.Top(), 1530.0f);
 }
 
 // Enter and Escape act wherever the focus is in the window.

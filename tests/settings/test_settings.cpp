@@ -19,6 +19,7 @@
 #include "platform/program.h"
 #include "settings/settings.h"
 #include "support/dialogs.h"
+#include "support/screen.h"
 #include "support/temp_folder.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
@@ -59,6 +60,12 @@ protected:
         platform::OverrideProgramFolder({});
     }
 
+    // The window's sizes and places below are worked out for this screen and frame.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen());
+        ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenFrame(form_->Form));
+    }
+
     void NewWindow() {
         form_.reset();
         form_ = std::make_unique<frmMain>();
@@ -66,7 +73,8 @@ protected:
     }
 
     // The lines a file written by the program has for a window in its design state: 4740 by
-    // 6210 twips, centred on the 800 by 600 pixel offscreen screen.
+    // 6210 twips (the client area of 4410 by 6150 with its frame and menu bar) at its designed
+    // place, 735 from the top and 375 from the left, where the screen holds it whole.
     std::vector<std::string> LinesFor(const std::string& folder) {
         return {"pelbo 1.0 ini file",
                 "4740",
@@ -92,7 +100,12 @@ protected:
         return ReadBytes(programFolder_ + "/pelbo.ini");
     }
 
+    // The window and its fields as designed: nothing from a settings file was applied.
     void ExpectDesignState() {
+        EXPECT_EQ(form_->Form.Height(), 4740);
+        EXPECT_EQ(form_->Form.Width(), 6210);
+        EXPECT_EQ(form_->Form.Top(), 735);
+        EXPECT_EQ(form_->Form.Left(), 375);
         EXPECT_EQ(form_->chkSkip.Value(), 0);
         EXPECT_EQ(form_->chkCrop.Value(), 0);
         EXPECT_EQ(form_->txtStart.Text(), "0");
@@ -207,20 +220,17 @@ TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameState) {
     EXPECT_EQ(written, FileOf({"pelbo 1.0 ini file", "6000", "7500", "900", "1200", "512", "512",
                                kWindowColour, "0", "77", kFaceColour, "1", "0", "1500", "-300", "0",
                                workFolder_, "end of file"}));
-    const float height = form_->Form.Height();
-    const float width = form_->Form.Width();
-    const float top = form_->Form.Top();
-    const float left = form_->Form.Left();
 
     NewWindow();
     Code::AboutTop = 0;
     Code::AboutLeft = 0;
     Code::LoadSettings(*form_);
 
-    EXPECT_EQ(form_->Form.Height(), height);
-    EXPECT_EQ(form_->Form.Width(), width);
-    EXPECT_EQ(form_->Form.Top(), top);
-    EXPECT_EQ(form_->Form.Left(), left);
+    // 500 by 400 pixels at 80, 60: the 800 by 800 pixel screen holds it where it was put.
+    EXPECT_EQ(form_->Form.Height(), 6000);
+    EXPECT_EQ(form_->Form.Width(), 7500);
+    EXPECT_EQ(form_->Form.Top(), 900);
+    EXPECT_EQ(form_->Form.Left(), 1200);
     // Skip on: the field shows its remembered text, unlocked, in the window colour.
     EXPECT_EQ(form_->chkSkip.Value(), 1);
     EXPECT_EQ(form_->txtStart.Text(), "512");
@@ -257,11 +267,9 @@ class MalformedSettings : public SettingsTest, public ::testing::WithParamInterf
 TEST_P(MalformedSettings, AreDeletedAndNothingIsApplied) {
     WriteBytes(programFolder_ + "/pelbo.ini", GetParam().content);
     platform::ChangeFolder(workFolder_);
-    const float height = form_->Form.Height();
     Code::LoadSettings(*form_);
     EXPECT_FALSE(Exists(programFolder_ + "/pelbo.ini"));
     ExpectDesignState();
-    EXPECT_EQ(form_->Form.Height(), height);
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
@@ -395,13 +403,11 @@ TEST_F(SettingsTest, ARememberedFolderThatIsGoneFallsBackToTheProgramFolder) {
 
 TEST_F(SettingsTest, ANonNumericHeightStopsTheRestWhenTheUserDeclines) {
     WriteBytes(programFolder_ + "/pelbo.ini", WithLine(1, "tall"));
-    const float height = form_->Form.Height();
     dialogs_.Answer(PromptAnswer::No);
     Code::LoadSettings(*form_);
     ASSERT_EQ(dialogs_.Shown().size(), 1u);
     EXPECT_EQ(dialogs_.Shown()[0].title, "Unexpected Error");
     EXPECT_NE(dialogs_.Shown()[0].text.find("Error#: 13\r\n"), std::string::npos);
-    EXPECT_EQ(form_->Form.Height(), height);
     ExpectDesignState();
     // The next save writes a complete file again.
     platform::ChangeFolder(workFolder_);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/test_window_support.h"
+#include "support/screen.h"
 #include "support/temp_folder.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
@@ -46,6 +47,9 @@ protected:
         Code::AboutTop = 0;
         Code::AboutLeft = 0;
     }
+
+    // The places the tests give the window are ones this screen holds whole.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen()); }
 
     // Opens About from the main window and runs `whileOpen` in it before OK is pressed.
     void OpenAndPressOk(const std::function<void()>& whileOpen) {

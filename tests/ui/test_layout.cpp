@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include "platform/events.h"
 #include "platform/test_window_support.h"
+#include "support/screen.h"
 #include "support/temp_folder.h"
 #include "ui/frm_main.h"
 
 namespace {
 
+// The window as designed, outer size in twips on the offscreen screen: the client area of
+// 6150 x 4410 with its frame and menu bar (support/screen.h).
+constexpr float kDesignWidth = 6210;
+constexpr float kDesignHeight = 4740;
+
 // Where the layout puts each control, in twips. The window's width is the whole width; its
-// height is given as the change from the design height, which holds the menu bar and so
-// depends on the fonts: the controls anchored to the bottom edge move by that change.
+// height is given as the change from the design height: the controls anchored to the bottom
+// edge move by that change.
 struct Places {
     float columnWidth;    // Drive1 and Dir1, and where File1 starts
     float fileListWidth;  // File1
@@ -22,12 +26,17 @@ struct Places {
 
 class Layout : public ::testing::Test {
 protected:
-    Layout() {
-        form.Form.Show();
-        designHeight = form.Form.Height();
-        designWidth = form.Form.Width();
-    }
+    Layout() { form.Form.Show(); }
     ~Layout() override { EXPECT_EQ(platform::TakeHandlerFailure(), nullptr); }
+
+    // Elsewhere than on the screen and with the frame the expected places were worked out for,
+    // every one would be wrong: the tests stop.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenScreen());
+        ASSERT_NO_FATAL_FAILURE(testing_support::AssertTheOffscreenFrame(form.Form));
+        ASSERT_EQ(form.Form.Width(), kDesignWidth);
+        ASSERT_EQ(form.Form.Height(), kDesignHeight);
+    }
 
     void ExpectPlaces(const Places& expected) {
         EXPECT_EQ(form.Drive1.Left(), 0);
@@ -55,19 +64,17 @@ protected:
 
     testing_support::TempFolder folder;
     frmMain form;
-    float designHeight = 0;
-    float designWidth = 0;  // the design's 6150 and the frame's sides, if any
 };
 
 TEST_F(Layout, OffsetsAreMeasuredFromTheDesignOnLoad) {
     EXPECT_EQ(form.LayoutReady, 1);
-    EXPECT_EQ(form.ButtonOffset, designHeight - 3960);
-    EXPECT_EQ(form.FrameOffset, designHeight - 2880);
-    EXPECT_EQ(form.FileListOffset, designHeight - 2820);
-    EXPECT_EQ(form.DirListOffset, 2820 - 2340);
-    // The first showing already laid the window out.
-    const auto column = static_cast<float>(designWidth * 0.4);
-    ExpectPlaces({column, designWidth - column - 100, 0});
+    // From the design height 4740: 4740 - 3960, 4740 - 2880, 4740 - 2820; and 2820 - 2340.
+    EXPECT_EQ(form.ButtonOffset, 780);
+    EXPECT_EQ(form.FrameOffset, 1860);
+    EXPECT_EQ(form.FileListOffset, 1920);
+    EXPECT_EQ(form.DirListOffset, 480);
+    // The first showing already laid the window out: 0.4 x 6210 = 2484; 6210 - 2484 - 100.
+    ExpectPlaces({2484, 3626, 0});
 }
 
 struct Size {
@@ -81,9 +88,9 @@ class Resizing : public Layout, public ::testing::WithParamInterface<Size> {};
 
 TEST_P(Resizing, PutsEachControlInItsPlace) {
     const auto& c = GetParam();
-    form.Form.SetHeight(designHeight + c.heightChange);
+    form.Form.SetHeight(kDesignHeight + c.heightChange);
     form.Form.SetWidth(c.width);
-    EXPECT_EQ(form.Form.Height(), designHeight + c.heightChange);
+    EXPECT_EQ(form.Form.Height(), kDesignHeight + c.heightChange);
     EXPECT_EQ(form.Form.Width(), c.width);
     ExpectPlaces(c.places);
 }
@@ -105,15 +112,15 @@ TEST_F(Layout, EachMinimumIsKeptOnItsOwnHeightFirst) {
     form.Form.SetHeight(2000);
     EXPECT_EQ(form.Form.Height(), 4100);
     EXPECT_EQ(form.Form.Width(), 6150);
-    ExpectPlaces({2460, 3590, 4100 - designHeight});
+    ExpectPlaces({2460, 3590, -640});  // 4100 - 4740
 
     form.Form.SetHeight(4080);
     EXPECT_EQ(form.Form.Height(), 4100);
 
-    form.Form.SetHeight(designHeight);
+    form.Form.SetHeight(kDesignHeight);
     form.Form.SetWidth(1000);
     EXPECT_EQ(form.Form.Width(), 4000);
-    EXPECT_EQ(form.Form.Height(), designHeight);
+    EXPECT_EQ(form.Form.Height(), kDesignHeight);
     ExpectPlaces({1600, 2300, 0});
 
     form.Form.SetWidth(3990);
@@ -131,31 +138,29 @@ TEST_F(Layout, TheWindowSystemHoldsTheMinimumAndASmallerSizeIsPutBack) {
     window->resize(100, 100);
     EXPECT_EQ(form.Form.Height(), 4100);
     EXPECT_EQ(form.Form.Width(), 4000);
-    ExpectPlaces({1600, 2300, 4100 - designHeight});
+    ExpectPlaces({1600, 2300, -640});  // 4100 - 4740
 }
 
 TEST_F(Layout, TallerMovesTheBottomRowDownByThatMuch) {
     form.Form.SetWidth(6150);
-    form.Form.SetHeight(designHeight + 900);
+    form.Form.SetHeight(kDesignHeight + 900);
     ExpectPlaces({2460, 3590, 900});
 }
 
 TEST_F(Layout, MaximizedIsLaidOutLikeAnyOtherSizeAndMinimizedKeepsTheLayout) {
     form.Form.SetWidth(6150);
     form.Form.SetWindowState(platform::Window::Maximized);
-    // The window takes the screen's free area, in whole pixels of 15 twips.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const auto screenWidth = static_cast<float>(screen.width() * 15);
-    const auto screenHeight = static_cast<float>(screen.height() * 15);
-    EXPECT_EQ(form.Form.Width(), screenWidth);
-    EXPECT_EQ(form.Form.Height(), screenHeight);
-    const auto column = static_cast<float>(screenWidth * 0.4);
-    ExpectPlaces({column, screenWidth - column - 100, screenHeight - designHeight});
+    // The window takes the whole 800 x 800 pixel screen, 12000 x 12000 twips: a column of
+    // 0.4 x 12000 = 4800, a file list of 12000 - 4800 - 100 = 7100, and 12000 - 4740 = 7260
+    // more height than designed.
+    EXPECT_EQ(form.Form.Width(), 12000);
+    EXPECT_EQ(form.Form.Height(), 12000);
+    ExpectPlaces({4800, 7100, 7260});
 
     form.Form.SetWindowState(platform::Window::Normal);
     form.Form.SetWindowState(platform::Window::Minimized);
     form.Form.SetWindowState(platform::Window::Normal);
-    EXPECT_EQ(form.Form.Height(), designHeight);
+    EXPECT_EQ(form.Form.Height(), kDesignHeight);
     EXPECT_EQ(form.Form.Width(), 6150);
     ExpectPlaces({2460, 3590, 0});
 }
@@ -168,7 +173,7 @@ TEST_F(Layout, ASizeReportedWhileMinimizedIsNotLaidOut) {
     EXPECT_EQ(form.Drive1.Width(), 2460);
     EXPECT_EQ(form.cmdStart.Top(), 3960);
     form.Form.SetWindowState(platform::Window::Normal);
-    EXPECT_EQ(form.Form.Height(), designHeight);
+    EXPECT_EQ(form.Form.Height(), kDesignHeight);
     EXPECT_EQ(form.Form.Width(), 6150);
     ExpectPlaces({2460, 3590, 0});
 }
