@@ -35,8 +35,9 @@ TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
     }
     testing_support::TempFolder folder;
     const std::string volume = folder.Path() + "/vol";
-    // A blank, which the table writes as an escape, and a byte that is no UTF-8.
-    const std::string odd = folder.Path() + "/caf\xe9 two";
+    // Blanks, which the table writes as escapes, one of them last; digits, which are no escape
+    // unless a backslash leads them; and a byte that is no UTF-8.
+    const std::string odd = folder.Path() + "/caf\xe9 1234 ";
     const std::string part = folder.Path() + "/part";
     platform::Drives();  // a reading of this process's table, which the child must not reuse
     const int result = testing_support::InPrivateMountNamespace([&]() -> int {

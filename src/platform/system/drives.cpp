@@ -39,10 +39,8 @@ std::string Unescape(const std::string& field) {
     return text;
 }
 
+// Whether `path` is `folder` or lies inside it; `folder` is never the root here.
 bool StartsWithFolder(const std::string& path, const std::string& folder) {
-    if (folder == "/") {
-        return !path.empty() && path[0] == '/';
-    }
     return path.compare(0, folder.size(), folder) == 0 &&
            (path.size() == folder.size() || path[folder.size()] == '/');
 }
