@@ -74,4 +74,48 @@ TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
                             "3 unmounted names still listed, 4 the list not back as before";
 }
 
+// What a person browses: file systems of a device and network shares, outside the system's own
+// places, but none of the images the system mounts for itself. tmpfs takes any source name, so it
+// stands in for each kind; /run is a private tmpfs here, so the host's stays as it is.
+TEST(MountedVolumes, AreTheDevicesAPersonBrowsesOutsideTheSystemsPlaces) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    testing_support::TempFolder folder;
+    struct Mount {
+        std::string point;
+        const char* source;
+        const char* type;
+        bool listed;
+    };
+    const std::string here = folder.Path();
+    const std::vector<Mount> mounts = {
+        {here + "/disk", "/dev/pelbo-disk", "tmpfs", true},
+        {here + "/memory", "tmpfs", "tmpfs", false},  // no device behind it
+        {"/run/media/stick", "/dev/pelbo-stick", "tmpfs", true},
+        {"/run/other", "/dev/pelbo-run", "tmpfs", false},
+    };
+    const int result = testing_support::InPrivateMountNamespace([&]() -> int {
+        if (::mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0) {
+            return kNoMount;
+        }
+        const Names before = platform::Drives();
+        Names listed;
+        for (const auto& m : mounts) {
+            std::filesystem::create_directories(m.point);
+            if (::mount(m.source, m.point.c_str(), m.type, 0, nullptr) != 0) {
+                return kNoMount;
+            }
+            if (m.listed) {
+                listed.push_back(m.point);
+            }
+        }
+        return platform::Drives() == With(before, listed) ? 0 : 1;
+    });
+    if (result == -1 || result == kNoMount) {
+        GTEST_SKIP() << "this machine refuses mounts in a private mount namespace";
+    }
+    EXPECT_EQ(result, 0) << "the list holds other volumes than a person browses";
+}
+
 }  // namespace
