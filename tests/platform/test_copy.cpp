@@ -157,4 +157,43 @@ TEST(CopyBytes, RangeEndingInsideAHoleGetsItsFullLength) {
     EXPECT_EQ(copied.find_first_not_of('\0', 12), std::string::npos);
 }
 
+// Data at the very first byte of a sparse source is found as data, not taken for a failure.
+TEST(CopyBytes, ASparseCopyFromTheFirstByteKeepsItsData) {
+    TempFolder folder;
+    const std::string head = PatternBytes(5000, 3);
+    const std::string piece = PatternBytes(70000, 4);
+    MakeSparse("source", 8 << 20, {{0, head}, {4 << 20, piece}});
+    {
+        auto source = platform::ByteReader::Open("source");
+        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        platform::CopyBytes(source, 0, 8 << 20, target);
+        target.Close();
+    }
+    std::string expected(std::size_t{8} << 20, '\0');
+    expected.replace(0, head.size(), head);
+    expected.replace(std::size_t{4} << 20, piece.size(), piece);
+    EXPECT_TRUE(ReadBytes("target") == expected);
+}
+
+// The length a copy relies on is the one the file has when the copy starts: a sparse file cut
+// short since it was opened ends the copy with 62, and one that has grown is copied whole.
+TEST(CopyBytes, ALengthChangedSinceTheOpeningIsReadAgain) {
+    TempFolder folder;
+    MakeSparse("sparse", 8 << 20, {{0, PatternBytes(5000, 5)}, {4 << 20, PatternBytes(5000, 6)}});
+    WriteBytes("growing", PatternBytes(1000, 7));
+    const std::string grown = PatternBytes(3 << 20, 7);
+    auto sparse = platform::ByteReader::Open("sparse");
+    auto growing = platform::ByteReader::Open("growing");
+    ASSERT_EQ(::truncate("sparse", 4 << 20), 0);
+    WriteBytes("growing", grown);
+    auto shortTarget = platform::ByteWriter::CreateNew("short", 0600);
+    EXPECT_EQ(testing_support::ErrorOf(
+                  [&] { platform::CopyBytes(sparse, 100, (8 << 20) - 100, shortTarget); }),
+              62);
+    auto wholeTarget = platform::ByteWriter::CreateNew("whole", 0600);
+    platform::CopyBytes(growing, 0, 3 << 20, wholeTarget);
+    wholeTarget.Close();
+    EXPECT_TRUE(ReadBytes("whole") == grown);
+}
+
 }  // namespace
