@@ -159,10 +159,11 @@ TEST_F(FileServices, TextLinesEndWithCrLf) {
 }
 
 TEST_F(FileServices, TextReaderReadsLinesThenReportsTheEnd) {
-    WriteBytes("t.txt", "crlf\r\nlf\n\r\nlast without end");
+    WriteBytes("t.txt", "crlf\r\nlf\n\n\r\nlast without end");
     auto in = platform::TextReader::Open("t.txt");
     EXPECT_EQ(in.ReadLine(), "crlf");
     EXPECT_EQ(in.ReadLine(), "lf");
+    EXPECT_EQ(in.ReadLine(), "");  // a line break right after another
     EXPECT_EQ(in.ReadLine(), "");
     EXPECT_EQ(in.ReadLine(), "last without end");
     EXPECT_EQ(ErrorOf([&] { in.ReadLine(); }), 62);
@@ -274,9 +275,12 @@ TEST_F(FileServices, MovingAHandleMovesTheDescriptor) {
     auto a = platform::ByteReader::Open("a");
     auto b = platform::ByteReader::Open("b");
     const int oldOfB = b.Descriptor();
+    const platform::FileId idOfA = a.Id();
+    ASSERT_NE(idOfA, b.Id());
     b = std::move(a);
     EXPECT_FALSE(a.IsOpen());
     EXPECT_EQ(b.Name(), "a");
+    EXPECT_EQ(b.Id(), idOfA);
     EXPECT_EQ(::fcntl(oldOfB, F_GETFD), -1);
     char byte = 0;
     EXPECT_EQ(b.ReadAt(&byte, 1, 0), 1u);
@@ -285,6 +289,7 @@ TEST_F(FileServices, MovingAHandleMovesTheDescriptor) {
     platform::ByteReader c(std::move(b));
     EXPECT_FALSE(b.IsOpen());
     EXPECT_EQ(c.Name(), "a");
+    EXPECT_EQ(c.Id(), idOfA);
     EXPECT_EQ(c.ReadAt(&byte, 1, 0), 1u);
     b.Close();  // a moved-from handle closes nothing
     EXPECT_EQ(c.ReadAt(&byte, 1, 0), 1u);

@@ -29,12 +29,15 @@ std::set<std::string> Names() {
     return names;
 }
 
+// What is left of a cut line is what the next call reads.
 TEST(BoundedLines, ALineBeyondTheLimitComesBackCutOneBytePastIt) {
     const TempFolder folder;
-    WriteBytes("t.txt", "four\r\n" + std::string(6, 'x') + "\r\nnext\r\n");
+    WriteBytes("t.txt", "four\r\n123456\r\nnext\r\n");
     auto in = platform::TextReader::Open("t.txt");
     EXPECT_EQ(in.ReadLine(4), "four");
-    EXPECT_EQ(in.ReadLine(4), "xxxxx");
+    EXPECT_EQ(in.ReadLine(4), "12345");
+    EXPECT_EQ(in.ReadLine(4), "6");
+    EXPECT_EQ(in.ReadLine(4), "next");
     WriteBytes("u.txt", "12345");
     auto unended = platform::TextReader::Open("u.txt");
     EXPECT_EQ(unended.ReadLine(4), "12345");

@@ -620,7 +620,8 @@ TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFol
 TEST_F(SettingsOfTheUser, AReadGivenUpLeavesTheViewOnTheHomeFolder) {
     std::filesystem::create_directories(config_ + "/pelbo");
     WriteBytes(config_ + "/pelbo/pelbo.ini", FileOf(GoodLines()));
-    for (const auto step : {platform::faults::Step::Read, platform::faults::Step::Close}) {
+    for (const auto step : {platform::faults::Step::OpenTextRead, platform::faults::Step::Read,
+                            platform::faults::Step::Close}) {
         platform::ChangeFolder(workFolder_);
         platform::faults::FailAt(step, EIO);
         dialogs_.Answer(PromptAnswer::Cancel);

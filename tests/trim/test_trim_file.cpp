@@ -69,12 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
                  (3u << 20) + 4}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A failure while the target is written, a failed close() among them, leaves no target.
+// A failure at any step, from the length query to a failed close(), is passed on and leaves
+// no target.
 TEST(TrimFileFailures, LeaveNoTarget) {
     using platform::faults::Step;
-    // The copy, then the close of the source and of the target.
-    for (const auto& [step, callsToPass] : std::initializer_list<std::pair<Step, int>>{
-             {Step::Read, 0}, {Step::Close, 0}, {Step::Close, 1}}) {
+    // The length query, the openings, the copy, then the close of the source and of the target.
+    for (const auto& [step, callsToPass] :
+         std::initializer_list<std::pair<Step, int>>{{Step::Length, 0},
+                                                     {Step::OpenRead, 0},
+                                                     {Step::CreateWrite, 0},
+                                                     {Step::Read, 0},
+                                                     {Step::Close, 0},
+                                                     {Step::Close, 1}}) {
         testing_support::TempFolder folder;
         WriteBytes("source", PatternBytes(5000));
         std::string sourceName = "source";
