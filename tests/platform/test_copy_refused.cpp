@@ -99,19 +99,23 @@ RefusedCall Search(int whence, int error) {
     return {SYS_lseek, error, 2, static_cast<std::uint32_t>(whence)};
 }
 
-class RefusedSearches : public RefusedCopies {};
-
-TEST_P(RefusedSearches, EndTheCopyOfASparseFileWithTheirNumber) {
-    const auto& c = GetParam();
-    // Data at the start and at 1 MiB, holes between and after.
+// "source": data at the start and at 1 MiB, holes between and after.
+void WriteSparseSource() {
+    const std::string piece = PatternBytes(8192);
     {
-        const std::string piece = PatternBytes(8192);
         std::ofstream out("source", std::ios::binary);
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         out.seekp(1 << 20);
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     }
     std::filesystem::resize_file("source", 3u << 20);
+}
+
+class RefusedSearches : public RefusedCopies {};
+
+TEST_P(RefusedSearches, EndTheCopyOfASparseFileWithTheirNumber) {
+    const auto& c = GetParam();
+    WriteSparseSource();
     const int result = testing_support::WithRefusedCalls({c.call}, [&] {
         const platform::ErrorNumber failure = ErrorOf([&] {
             auto source = platform::ByteReader::Open("source");
@@ -131,5 +135,21 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedSearches,
                                            Refusal{"hole_search_fails", Search(SEEK_HOLE, EIO),
                                                    57}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A sparse source's length is looked at again when its copy starts; a failure to read it ends
+// the copy with its number. The files are opened before the calls are refused.
+TEST(RefusedLength, EndsTheCopyOfASparseFileWithItsNumber) {
+    testing_support::TempFolder folder;
+    WriteSparseSource();
+    auto source = platform::ByteReader::Open("source");
+    auto target = platform::ByteWriter::CreateNew("target", 0600);
+    const int result = testing_support::WithRefusedCalls({{SYS_newfstatat, EIO}}, [&] {
+        return ErrorOf([&] { platform::CopyBytes(source, 10, 2 << 20, target, {}); }) == 57 ? 0 : 1;
+    });
+    if (result == testing_support::kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    EXPECT_EQ(result, 0) << "not ended with 57";
+}
 
 }  // namespace
