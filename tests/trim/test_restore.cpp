@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "support/dialogs.h"
+#include "support/errors.h"
 #include "support/mount_namespace.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using platform::faults::Step;
+using testing_support::ErrorOf;
 using testing_support::Exists;
 using testing_support::InPrivateMountNamespace;
 using testing_support::PatternBytes;
@@ -66,12 +68,7 @@ TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     std::string name = "file";
     std::int32_t skip = 10;
     std::int32_t crop = 0;
-    platform::ErrorNumber number = 0;
-    try {
-        Code::ProcessFile(name, skip, crop);
-    } catch (const platform::Error& error) {
-        number = error.Number();
-    }
+    const platform::ErrorNumber number = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
     EXPECT_EQ(number, c.expected);
     EXPECT_TRUE(ReadBytes("file") == bytes);
     std::set<std::string> expected{"file"};
@@ -139,12 +136,7 @@ TEST(FailedTrims, ARetryAfterAFailedPutBackKeepsTheOnlyCopy) {
     std::string name = "file";
     std::int32_t skip = 4;
     std::int32_t crop = 0;
-    platform::ErrorNumber number = 0;
-    try {
-        Code::ProcessFile(name, skip, crop);
-    } catch (const platform::Error& error) {
-        number = error.Number();
-    }
+    const platform::ErrorNumber number = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
     platform::faults::Clear();
     EXPECT_EQ(number, 58);
     ASSERT_FALSE(Exists("file"));
@@ -193,12 +185,7 @@ TEST(StoppedTrims, AStopFromTheProgressReportPutsASparseFileBack) {
     std::string name = "file";
     std::int32_t skip = 10;
     std::int32_t crop = 0;
-    platform::ErrorNumber number = 0;
-    try {
-        Code::ProcessFile(name, skip, crop);
-    } catch (const platform::Error& error) {
-        number = error.Number();
-    }
+    const platform::ErrorNumber number = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
     Code::SetTrimProgress({});
 
     EXPECT_EQ(number, platform::err::UserInterrupt);

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "support/errors.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
 
@@ -88,12 +89,8 @@ TEST(TrimFileFailures, LeaveNoTarget) {
         std::int32_t skip = 10;
         std::int32_t crop = 0;
         platform::faults::FailAt(step, EIO, callsToPass);
-        platform::ErrorNumber failure = 0;
-        try {
-            Code::TrimFile(sourceName, targetName, skip, crop);
-        } catch (const platform::Error& error) {
-            failure = error.Number();
-        }
+        const platform::ErrorNumber failure =
+            testing_support::ErrorOf([&] { Code::TrimFile(sourceName, targetName, skip, crop); });
         platform::faults::Clear();
         EXPECT_EQ(failure, 57) << static_cast<int>(step) << " after " << callsToPass;
         EXPECT_FALSE(Exists("target")) << static_cast<int>(step) << " after " << callsToPass;
