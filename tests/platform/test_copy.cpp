@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +15,10 @@ namespace {
 
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
+using testing_support::SparseBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
+using testing_support::WriteSparseFile;
 
 struct CopyCase {
     const char* name;
@@ -103,19 +104,6 @@ TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndZeroIsNot) {
     EXPECT_EQ(ReadBytes("target"), "0123456789");
 }
 
-// A file of `size` bytes with data only at the given offsets, holes elsewhere.
-void MakeSparse(const std::string& name, std::int64_t size,
-                const std::vector<std::pair<std::int64_t, std::string>>& pieces) {
-    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    for (const auto& [offset, bytes] : pieces) {
-        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-    ASSERT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
-}
-
 std::int64_t AllocatedBytes(const std::string& name) {
     struct stat info {};
     EXPECT_EQ(::stat(name.c_str(), &info), 0);
@@ -127,7 +115,7 @@ TEST(CopyBytes, HolesStayHolesAndEveryByteIsRight) {
     const std::int64_t mib = 1 << 20;
     const std::string head = PatternBytes(5000, 1);
     const std::string middle = PatternBytes(3 * mib, 2);
-    MakeSparse("source", 64 * mib, {{0, head}, {20 * mib, middle}});
+    WriteSparseFile("source", 64 * mib, {{0, head}, {20 * mib, middle}});
     {
         auto source = platform::ByteReader::Open("source");
         auto target = platform::ByteWriter::CreateNew("target", 0600);
@@ -144,7 +132,7 @@ TEST(CopyBytes, HolesStayHolesAndEveryByteIsRight) {
 
 TEST(CopyBytes, RangeEndingInsideAHoleGetsItsFullLength) {
     TempFolder folder;
-    MakeSparse("source", 32 << 20, {{0, "data at the front"}});
+    WriteSparseFile("source", 32 << 20, {{0, "data at the front"}});
     {
         auto source = platform::ByteReader::Open("source");
         auto target = platform::ByteWriter::CreateNew("target", 0600);
@@ -162,24 +150,22 @@ TEST(CopyBytes, ASparseCopyFromTheFirstByteKeepsItsData) {
     TempFolder folder;
     const std::string head = PatternBytes(5000, 3);
     const std::string piece = PatternBytes(70000, 4);
-    MakeSparse("source", 8 << 20, {{0, head}, {4 << 20, piece}});
+    WriteSparseFile("source", 8 << 20, {{0, head}, {4 << 20, piece}});
     {
         auto source = platform::ByteReader::Open("source");
         auto target = platform::ByteWriter::CreateNew("target", 0600);
         platform::CopyBytes(source, 0, 8 << 20, target);
         target.Close();
     }
-    std::string expected(std::size_t{8} << 20, '\0');
-    expected.replace(0, head.size(), head);
-    expected.replace(std::size_t{4} << 20, piece.size(), piece);
-    EXPECT_TRUE(ReadBytes("target") == expected);
+    EXPECT_TRUE(ReadBytes("target") == SparseBytes(8 << 20, {{0, head}, {4 << 20, piece}}));
 }
 
 // The length a copy relies on is the one the file has when the copy starts: a sparse file cut
 // short since it was opened ends the copy with 62, and one that has grown is copied whole.
 TEST(CopyBytes, ALengthChangedSinceTheOpeningIsReadAgain) {
     TempFolder folder;
-    MakeSparse("sparse", 8 << 20, {{0, PatternBytes(5000, 5)}, {4 << 20, PatternBytes(5000, 6)}});
+    WriteSparseFile("sparse", 8 << 20,
+                    {{0, PatternBytes(5000, 5)}, {4 << 20, PatternBytes(5000, 6)}});
     WriteBytes("growing", PatternBytes(1000, 7));
     const std::string grown = PatternBytes(3 << 20, 7);
     auto sparse = platform::ByteReader::Open("sparse");

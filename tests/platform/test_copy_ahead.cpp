@@ -65,18 +65,9 @@ platform::ErrorNumber Copy(const std::string& source, std::int64_t offset, std::
     });
 }
 
-// A source with two pieces of data of 2 MiB and more, holes around them and a trailing hole.
-std::string WriteSparseSource(const std::string& name, std::int64_t length) {
-    std::string expected(static_cast<std::size_t>(length), '\0');
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    for (const auto& [at, size] : {std::pair{kMiB, 2 * kMiB}, {8 * kMiB, 2 * kMiB + 5000}}) {
-        const std::string piece = PatternBytes(static_cast<std::size_t>(size), 7);
-        EXPECT_EQ(::pwrite(fd, piece.data(), piece.size(), at), static_cast<ssize_t>(size));
-        expected.replace(static_cast<std::size_t>(at), piece.size(), piece);
-    }
-    EXPECT_EQ(::ftruncate(fd, length), 0);
-    ::close(fd);
-    return expected;
+// Two pieces of data of 2 MiB and more, holes around them and a trailing hole.
+testing_support::SparsePieces TwoPieces() {
+    return {{kMiB, PatternBytes(2 * kMiB, 7)}, {8 * kMiB, PatternBytes(2 * kMiB + 5000, 7)}};
 }
 
 class AllocationAhead : public ::testing::Test {
@@ -121,7 +112,8 @@ TEST_F(AllocationAhead, KeepsTheHolesOfASparseSource) {
     const std::int64_t length = 12 * kMiB;
     OnExt4(
         [&] {
-            const std::string expected = WriteSparseSource("ext4/source", length);
+            testing_support::WriteSparseFile("ext4/source", length, TwoPieces());
+            const std::string expected = testing_support::SparseBytes(length, TwoPieces());
             SyncExt4();
             if (Copy("ext4/source", 4096, length - 4096, "ext4/target") != 0) {
                 return 1;

@@ -3,8 +3,6 @@
 #include <sys/syscall.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/errors.h"
@@ -102,13 +100,7 @@ RefusedCall Search(int whence, int error) {
 // "source": data at the start and at 1 MiB, holes between and after.
 void WriteSparseSource() {
     const std::string piece = PatternBytes(8192);
-    {
-        std::ofstream out("source", std::ios::binary);
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        out.seekp(1 << 20);
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    }
-    std::filesystem::resize_file("source", 3u << 20);
+    testing_support::WriteSparseFile("source", 3 << 20, {{0, piece}, {1 << 20, piece}});
 }
 
 class RefusedSearches : public RefusedCopies {};

@@ -64,16 +64,11 @@ std::string WriteCaseFile(const SharedCase& c) {
         WriteBytes("file", bytes);
         return bytes;
     }
-    std::string bytes(c.length, '\0');
     const std::string data = PatternBytes(2u << 20);
-    bytes.replace(0, data.size(), data);
-    bytes.replace(4u << 20, data.size(), data);
-    std::ofstream out("file", std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.seekp(4 << 20);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    std::filesystem::resize_file("file", c.length);
+    const testing_support::SparsePieces pieces = {{0, data}, {4 << 20, data}};
+    const auto size = static_cast<std::int64_t>(c.length);
+    testing_support::WriteSparseFile("file", size, pieces);
+    const std::string bytes = testing_support::SparseBytes(size, pieces);
     return bytes;
 }
 

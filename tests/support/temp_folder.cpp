@@ -107,6 +107,30 @@ void MakeNumberedFiles(int count, const std::string& bytes) {
     }
 }
 
+void WriteSparseFile(const std::string& name, std::int64_t size, const SparsePieces& pieces) {
+    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    for (const auto& [offset, bytes] : pieces) {
+        written = written && ::pwrite(fd, bytes.data(), bytes.size(), offset) ==
+                                 static_cast<ssize_t>(bytes.size());
+    }
+    written = written && ::ftruncate(fd, size) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
+        throw std::runtime_error("cannot write the sparse file " + name);
+    }
+}
+
+std::string SparseBytes(std::int64_t size, const SparsePieces& pieces) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    for (const auto& [offset, piece] : pieces) {
+        bytes.replace(static_cast<std::size_t>(offset), piece.size(), piece);
+    }
+    return bytes;
+}
+
 std::string MakeDeepFolder(std::size_t minimum) {
     const std::string start = std::filesystem::current_path().string();
     const std::string name(200, 'd');

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -37,5 +39,14 @@ std::string MakeDeepFolder(std::size_t minimum);
 
 // `count` bytes that differ from one offset to the next, so a shifted copy shows.
 std::string PatternBytes(std::size_t count, unsigned seed = 0);
+
+// Pieces of data at their offsets in a file; the rest of it is holes.
+using SparsePieces = std::vector<std::pair<std::int64_t, std::string>>;
+
+// Writes `name` as a file of `size` bytes holding `pieces`, with holes between them.
+void WriteSparseFile(const std::string& name, std::int64_t size, const SparsePieces& pieces);
+
+// The bytes such a file reads as: the pieces, and zeros for the holes.
+std::string SparseBytes(std::int64_t size, const SparsePieces& pieces);
 
 }  // namespace testing_support
