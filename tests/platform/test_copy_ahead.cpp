@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "support/errors.h"
+#include "support/copy_to_new_file.h"
 #include "support/mount_namespace.h"
 #include "support/refused_calls.h"
 #include "support/temp_folder.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using testing_support::ErrorOf;
+using testing_support::CopyToNewFile;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -46,23 +46,6 @@ std::int64_t DiskBytes(const std::string& name) {
 std::int64_t FreeBlocks(const std::string& point) {
     struct statvfs info {};
     return ::statvfs(point.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.f_bfree) : -1;
-}
-
-// Copies `count` bytes from `offset` of `source` into a new file `target`; the error number,
-// or 0. A failed copy is discarded, as the trim does.
-platform::ErrorNumber Copy(const std::string& source, std::int64_t offset, std::int64_t count,
-                           const std::string& target) {
-    return ErrorOf([&] {
-        auto reader = platform::ByteReader::Open(source);
-        auto writer = platform::ByteWriter::CreateNew(target, 0600);
-        try {
-            platform::CopyBytes(reader, offset, count, writer);
-        } catch (...) {
-            writer.Discard();
-            throw;
-        }
-        writer.Close();
-    });
 }
 
 // Two pieces of data of 2 MiB and more, holes around them and a trailing hole.
@@ -95,7 +78,7 @@ TEST_F(AllocationAhead, LeavesTheBytesAndNoBlockPastTheEnd) {
     OnExt4(
         [&] {
             WriteBytes("ext4/source", bytes);
-            if (Copy("ext4/source", 1000, count, "ext4/target") != 0) {
+            if (CopyToNewFile("ext4/source", 1000, count, "ext4/target") != 0) {
                 return 1;
             }
             if (ReadBytes("ext4/target") != bytes.substr(1000, static_cast<std::size_t>(count))) {
@@ -115,7 +98,7 @@ TEST_F(AllocationAhead, KeepsTheHolesOfASparseSource) {
             testing_support::WriteSparseFile("ext4/source", length, TwoPieces());
             const std::string expected = testing_support::SparseBytes(length, TwoPieces());
             SyncExt4();
-            if (Copy("ext4/source", 4096, length - 4096, "ext4/target") != 0) {
+            if (CopyToNewFile("ext4/source", 4096, length - 4096, "ext4/target") != 0) {
                 return 1;
             }
             if (ReadBytes("ext4/target") != expected.substr(4096)) {
@@ -138,7 +121,7 @@ TEST_F(AllocationAhead, ARefusalLeavesTheCopyWhole) {
                 ++failed;
                 const std::string target = "ext4/target" + std::to_string(error);
                 const int result = testing_support::WithRefusedCalls({{SYS_fallocate, error}}, [&] {
-                    return Copy("ext4/source", 4096, 3 * kMiB, target) == 0 &&
+                    return CopyToNewFile("ext4/source", 4096, 3 * kMiB, target) == 0 &&
                                    ReadBytes(target) == bytes.substr(4096, 3 * kMiB)
                                ? 0
                                : 1;
@@ -162,14 +145,14 @@ TEST_F(AllocationAhead, TooLittleRoomEndsWithDiskFullAndGivesTheRoomBack) {
         [&] {
             SyncExt4();
             const std::int64_t before = FreeBlocks("ext4");
-            if (Copy("source", 1000, 40 * kMiB - 1000, "ext4/target") != 61) {
+            if (CopyToNewFile("source", 1000, 40 * kMiB - 1000, "ext4/target") != 61) {
                 return 1;
             }
             SyncExt4();
             if (std::filesystem::exists("ext4/target") || FreeBlocks("ext4") != before) {
                 return 2;
             }
-            if (Copy("source", 1000, 3 * kMiB, "ext4/target") != 0 ||
+            if (CopyToNewFile("source", 1000, 3 * kMiB, "ext4/target") != 0 ||
                 ReadBytes("ext4/target") != bytes.substr(1000, 3 * kMiB)) {
                 return 3;
             }

@@ -12,6 +12,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/splice_pipe.h"
+#include "support/copy_to_new_file.h"
 #include "support/errors.h"
 #include "support/mount_namespace.h"
 #include "support/temp_folder.h"
@@ -36,17 +37,7 @@ constexpr std::int64_t kCount = 3 * kMiB + 77;
 
 // Copies the range from "source" into a new file `target`; the platform error number, or 0.
 platform::ErrorNumber Copy(const std::string& target, const platform::CopyProgress& progress = {}) {
-    return ErrorOf([&] {
-        auto source = platform::ByteReader::Open("source");
-        auto writer = platform::ByteWriter::CreateNew(target, 0600);
-        try {
-            platform::CopyBytes(source, kOffset, kCount, writer, progress);
-        } catch (...) {
-            writer.Discard();
-            throw;
-        }
-        writer.Close();
-    });
+    return testing_support::CopyToNewFile("source", kOffset, kCount, target, progress);
 }
 
 std::string Expected(const std::string& bytes) {
