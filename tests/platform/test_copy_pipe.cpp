@@ -25,7 +25,6 @@ namespace {
 
 using platform::LargeCopy;
 using platform::faults::Step;
-using testing_support::ErrorOf;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
