@@ -168,37 +168,34 @@ namespace {
 // the designed face's, so every caption fits where the design put it. The measure is a
 // caption of the design: in "MS Sans Serif" it is 11.25 times the font's pixel size wide.
 QString DesignFaceStandIn() {
-    static const QString chosen = [] {
-        constexpr double kDesignedWidth = 11.25;
-        const QString sample = QStringLiteral("Skip bytes before number");
-        const QStringList faces = {
-            QStringLiteral("Liberation Sans"),
-            QStringLiteral("Arimo"),
-            QStringLiteral("Nimbus Sans"),
-            QStringLiteral("DejaVu Sans Condensed"),
-            QStringLiteral("Liberation Sans Narrow"),
-            QStringLiteral("Nimbus Sans Narrow"),
-        };
-        QString narrowest;
-        double narrowestWidth = 0;
-        for (const QString& face : faces) {
-            if (!QFontDatabase::hasFamily(face)) {
-                continue;
-            }
-            QFont font(face);
-            font.setPixelSize(100);
-            const double width = QFontMetricsF(font).horizontalAdvance(sample) / 100.0;
-            if (width <= kDesignedWidth) {
-                return face;
-            }
-            if (narrowest.isEmpty() || width < narrowestWidth) {
-                narrowest = face;
-                narrowestWidth = width;
-            }
+    constexpr double kDesignedWidth = 11.25;
+    const QString sample = QStringLiteral("Skip bytes before number");
+    const QStringList faces = {
+        QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arimo"),
+        QStringLiteral("Nimbus Sans"),
+        QStringLiteral("DejaVu Sans Condensed"),
+        QStringLiteral("Liberation Sans Narrow"),
+        QStringLiteral("Nimbus Sans Narrow"),
+    };
+    QString narrowest;
+    double narrowestWidth = 0;
+    for (const QString& face : faces) {
+        if (!QFontDatabase::hasFamily(face)) {
+            continue;
         }
-        return narrowest;
-    }();
-    return chosen;
+        QFont font(face);
+        font.setPixelSize(100);
+        const double width = QFontMetricsF(font).horizontalAdvance(sample) / 100.0;
+        if (width <= kDesignedWidth) {
+            return face;
+        }
+        if (narrowest.isEmpty() || width < narrowestWidth) {
+            narrowest = face;
+            narrowestWidth = width;
+        }
+    }
+    return narrowest;
 }
 
 }  // namespace
