@@ -254,6 +254,25 @@ e2e_launch() {
     e2e_focus "$E2E_MAIN"
 }
 
+# e2e_slow_copies MICROSECONDS: from now on each call by which the running program copies file
+# data (splice, copy_file_range) returns that much later, so that a run over a few megabytes
+# lasts long enough to be watched and stopped. strace holds the program until it ends.
+e2e_slow_copies() {
+    command -v strace >/dev/null || e2e_fail "strace is not installed (./scripts/test installs it)"
+    strace -f -qq -o /dev/null -e trace=splice,copy_file_range \
+        -e inject=splice,copy_file_range:delay_exit="$1" -p "$E2E_PROGRAM_PID" 2>"$E2E_WORK/strace.err" &
+    E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
+    e2e_poll "$E2E_WAIT" e2e_traced || e2e_fail "strace did not take hold of the program: $(cat "$E2E_WORK/strace.err")"
+}
+
+# e2e_traced: every thread of the program is held by a tracer.
+e2e_traced() {
+    local status
+    for status in /proc/"$E2E_PROGRAM_PID"/task/*/status; do
+        grep -q '^TracerPid:[[:space:]]*[1-9]' "$status" 2>/dev/null || return 1
+    done
+}
+
 # e2e_find_title TITLE: the id of the program's shown window titled exactly TITLE, if any.
 e2e_find_title() {
     { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name "^$1\$" 2>/dev/null ||

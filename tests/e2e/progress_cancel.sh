@@ -4,17 +4,22 @@
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 mib=$((1 << 20))
-# Six files of 256 MiB, then one of 2.5 GiB: 4 GiB in all. The bytes are written, not holes,
-# which a copy would skip; the large one has a pattern at each end to tell it from a copy.
+# Six files of 4 MiB, then one of 64 MiB. The bytes are written, not holes, which a copy would
+# skip; the large one has a pattern at each end to tell it from a copy. Each copying call of the
+# program is made 50 ms slower (a copy moves at most 1 MiB a call), so the large file takes
+# seconds: time enough to look at the bar while it is inside it, on a loaded machine too.
+small=$((4 * mib))
 for i in 1 2 3 4 5 6; do
-    head -c $((256 * mib)) /dev/zero >"$E2E_DATA/f$i.bin"
+    head -c "$small" /dev/zero >"$E2E_DATA/f$i.bin"
 done
 big="$E2E_DATA/g.bin"
-{ e2e_pattern 0 1000; head -c $((2560 * mib - 2000)) /dev/zero; e2e_pattern 0 1000; } >"$big"
+big_size=$((64 * mib))
+{ e2e_pattern 0 1000; head -c $((big_size - 2000)) /dev/zero; e2e_pattern 0 1000; } >"$big"
 e2e_file h.bin 100
-total=$((4096 * mib + 100))
+total=$((6 * small + big_size + 100))
 e2e_ini 5=1 6=1 11=1
 e2e_launch
+e2e_slow_copies 50000
 e2e_key ctrl+a Return
 
 # Each look: how many files are done (their backups are there), the bar, and that count
@@ -45,8 +50,8 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     e2e_note "$before files done, the bar at $bar/1000"
     [ "$bar" -ge "$last" ] || e2e_fail "the bar went back from $last to $bar/1000"
     last="$bar"
-    low=$(((before - 1) * 256 * mib * 1000 / total - 10)) # the picture may be a file behind
-    high=$((before == 6 ? 1000 : (before + 1) * 256 * mib * 1000 / total + 20))
+    low=$(((before - 1) * small * 1000 / total - 10)) # the picture may be a file behind
+    high=$((before == 6 ? 1000 : (before + 1) * small * 1000 / total + 20))
     [ "$bar" -ge "$low" ] && [ "$bar" -le "$high" ] ||
         e2e_fail "with $before files done the bar stands at $bar/1000, not within $low..$high"
     if [ "$before" -eq 6 ]; then
@@ -62,10 +67,10 @@ e2e_answer 'Done!' Return
 e2e_exit
 
 for i in 1 2 3 4 5 6; do
-    [ "$(stat -c %s "$E2E_DATA/f$i.bin")" -eq $((256 * mib - 1)) ] || e2e_fail "f$i.bin was not trimmed"
-    [ "$(stat -c %s "$E2E_DATA/f$i.bin.bak")" -eq $((256 * mib)) ] || e2e_fail "f$i.bin.bak is not the old f$i.bin"
+    [ "$(stat -c %s "$E2E_DATA/f$i.bin")" -eq $((small - 1)) ] || e2e_fail "f$i.bin was not trimmed"
+    [ "$(stat -c %s "$E2E_DATA/f$i.bin.bak")" -eq "$small" ] || e2e_fail "f$i.bin.bak is not the old f$i.bin"
 done
-[ "$(stat -c %s "$big")" -eq $((2560 * mib)) ] || e2e_fail "g.bin is $(stat -c %s "$big") bytes, not as it was"
+[ "$(stat -c %s "$big")" -eq "$big_size" ] || e2e_fail "g.bin is $(stat -c %s "$big") bytes, not as it was"
 e2e_expect_bytes <(head -c 1000 "$big") <(e2e_pattern 0 1000)
 e2e_expect_bytes <(tail -c 1000 "$big") <(e2e_pattern 0 1000)
 e2e_expect_bytes "$E2E_DATA/h.bin" <(e2e_pattern 0 100)

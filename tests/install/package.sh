@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# package.sh BUILD-FOLDER: cpack makes a Debian package of the build whose dependencies are read
-# from the program, with Debian's layout, and lintian finds no error or warning in it.
+# package.sh SOURCE-FOLDER: the package that ./scripts/package makes (its own build, with
+# Debian's flags, whatever the build type of the tree that runs this) has the dependencies read
+# from the program and the face its window shows, Debian's layout, and lintian finds no error or
+# warning in it.
 set -euo pipefail
-build="$1"
+source="$1"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
 fail() {
@@ -10,9 +12,10 @@ fail() {
     exit 1
 }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$folder" >"$folder/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$folder/cpack.log")"
-package="$(ls "$folder"/pelbo_*.deb)"
+"$source/scripts/package" "$folder/build" >"$folder/package.log" 2>&1 ||
+    fail "scripts/package: $(tail -n 30 "$folder/package.log")"
+package="$(tail -n 1 "$folder/package.log")"
+[ -f "$package" ] || fail "scripts/package made no package: $(tail -n 30 "$folder/package.log")"
 
 fields="$(dpkg-deb --field "$package")"
 for field in "Package: pelbo" "Section: utils" "Priority: optional"; do
@@ -23,6 +26,7 @@ depends="$(sed -n 's/^Depends: //p' <<<"$fields")"
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -q "\b$library (>= " <<<"$depends" || fail "the dependencies lack $library: $depends"
 done
+grep -q "\bfonts-liberation\b" <<<"$depends" || fail "the dependencies lack the window's face: $depends"
 
 contents="$(dpkg-deb --contents "$package" | awk '{print $NF}')"
 for file in ./usr/bin/pelbo ./usr/share/man/man1/pelbo.1.gz ./usr/share/doc/pelbo/copyright \

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -27,12 +28,19 @@ inline void AssertTheOffscreenScreen() {
 }
 
 // The main window's outer size in the tests is its client area with a frame of 2 pixels a side
-// and a menu bar of 18 pixels, as the offscreen platform and this machine's fonts make them: the
+// and a menu bar of 18 pixels, as the offscreen platform and the window's face make them: the
 // design's 6150 x 4410 twips are 6150 + 4 x 15 = 6210 wide and 4410 + 18 x 15 + 4 x 15 = 4740
 // high. Measured through Qt, so the tests that rely on it stop on a platform that differs.
 inline void AssertTheOffscreenFrame(platform::Window& form) {
     auto* window = Find<QMainWindow>(form, "frmMain");
     ASSERT_NE(window, nullptr);
+    // The face comes from fonts-liberation, which the set-up installs; another one means the
+    // program chose its stand-in from what else the machine has.
+    const QString face = QFontInfo(window->font()).family();
+    ASSERT_EQ(face.toStdString(), "Liberation Sans Narrow")
+        << "the expected sizes were worked out for the face Liberation Sans Narrow, but the "
+           "window shows "
+        << face.toStdString();
     const QSize frame = window->frameGeometry().size() - window->geometry().size();
     ASSERT_EQ((std::array{frame.width(), frame.height()}), (std::array{4, 4}))
         << "the expected sizes assume a frame of 2 pixels a side";

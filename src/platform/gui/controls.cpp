@@ -163,19 +163,22 @@ private:
 
 namespace {
 
-// The window was designed for "MS Sans Serif", which this system lacks. Its stand-in is the
-// first of the sans-serif faces Debian has, most alike first, whose text is no wider than
-// the designed face's, so every caption fits where the design put it. The measure is a
-// caption of the design: in "MS Sans Serif" it is 11.25 times the font's pixel size wide.
+// The window was designed for "MS Sans Serif", which this system lacks. Its stand-in is
+// Liberation Sans Narrow, from fonts-liberation, which the program's package depends on: its
+// text is no wider than the designed face's, so every caption fits where the design put it, and
+// its height keeps the menu bar as low as the design's. Where that face is missing (a build on
+// a machine without the package), it is the first of Debian's other sans-serif faces, most alike
+// first, that is no wider. The measure is a caption of the design: in "MS Sans Serif" it is 11.25
+// times the font's pixel size wide.
 QString DesignFaceStandIn() {
     constexpr double kDesignedWidth = 11.25;
     const QString sample = QStringLiteral("Skip bytes before number");
     const QStringList faces = {
+        QStringLiteral("Liberation Sans Narrow"),
         QStringLiteral("Liberation Sans"),
         QStringLiteral("Arimo"),
         QStringLiteral("Nimbus Sans"),
         QStringLiteral("DejaVu Sans Condensed"),
-        QStringLiteral("Liberation Sans Narrow"),
         QStringLiteral("Nimbus Sans Narrow"),
     };
     QString narrowest;
