@@ -12,7 +12,7 @@ program="$1"
 scenario="$2"
 
 for tool in Xvfb xdotool strace cmp; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./scripts/test installs it)"; exit 1; }
 done
 
 work="$(mktemp -d)"

@@ -14,6 +14,8 @@ while [ "$SECONDS" -lt "$deadline" ]; do # Cancel every error the run meets, unt
     if [ -n "$error" ]; then
         e2e_focus "$error"
         e2e_key Escape
+        # A second Escape while it closes would reach the window under it.
+        e2e_poll "$E2E_WAIT" e2e_window_gone "$error" || e2e_fail "the error stays after Escape"
     fi
     done_window="$(e2e_find_title 'Done!')"
     [ -z "$done_window" ] || break

@@ -12,10 +12,10 @@
 #     e2e_click_file 0; e2e_key Return; e2e_answer 'Done!' Return
 #     e2e_exit                       # Escape presses Exit; waits for the program's end
 #     e2e_expect_log "$E2E_DATA" data.bin processed
-# and ends by returning; any failed check ends it with a message and exit status 1. Exit status
-# 77 means the tools are missing (ctest shows the test as skipped). On every way out the
-# program, the window manager and the X server started here are stopped, and the folders go;
-# each of them also gets SIGTERM should this script itself be killed outright.
+# and ends by returning; any failed check ends it with a message and exit status 1, a missing
+# tool too (./scripts/test installs every one). On every way out the program, the window
+# manager and the X server started here are stopped, and the folders go; each of them also gets
+# SIGTERM should this script itself be killed outright.
 #
 # Waits are for a condition, with deadlines in seconds of the clock (not in rounds), generous
 # enough for a loaded machine: $E2E_WAIT seconds unless a helper is told otherwise.
@@ -73,14 +73,10 @@ e2e_begin() {
     [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $E2E_PROGRAM"
     local tool
     for tool in Xvfb xdotool xprop xwininfo import convert xclip setpriv; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is not installed (./scripts/test installs it)" >&2
-            exit 77
-        fi
+        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (./scripts/test installs it)"
     done
     if [ "$E2E_WM" = openbox ] && ! command -v openbox >/dev/null; then
-        echo "SKIP: openbox is not installed (./scripts/test installs it)" >&2
-        exit 77
+        e2e_fail "openbox is not installed (./scripts/test installs it)"
     fi
     E2E_WORK="$(mktemp -d /tmp/pelbo-e2e.XXXXXX)"
     trap e2e_cleanup EXIT
@@ -309,6 +305,11 @@ e2e_wait_gone() {
 
 e2e_title_gone() {
     [ -z "$(e2e_find_title "$1")" ]
+}
+
+# e2e_window_gone ID: that window is no longer shown (a new one may have the same title).
+e2e_window_gone() {
+    ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
 e2e_running() {

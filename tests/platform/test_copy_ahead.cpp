@@ -57,9 +57,11 @@ class AllocationAhead : public ::testing::Test {
 protected:
     // Runs `body` with a fresh ext4 mounted at "ext4"; skips where the machine cannot make one.
     void OnExt4(const std::function<int()>& body, const char* meanings) {
-        if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0) {
-            GTEST_SKIP() << "needs root and mkfs.ext4 (Debian package e2fsprogs)";
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to mount a file system";
         }
+        ASSERT_EQ(std::system("command -v mkfs.ext4 >/dev/null"), 0)
+            << "mkfs.ext4 is missing: ./scripts/test installs it (Debian package e2fsprogs)";
         const int result = testing_support::InPrivateMountNamespace(
             [&] { return testing_support::MountExt4("ext4.img", "ext4", 32) ? body() : kNoExt4; });
         if (result == -1 || result == kNoExt4) {

@@ -125,9 +125,11 @@ protected:
 };
 
 TEST_P(SharedBlocks, KeepEveryByteAndTheBackupApart) {
-    if (::geteuid() != 0 || std::system("command -v mkfs.xfs >/dev/null") != 0) {
-        GTEST_SKIP() << "needs root and mkfs.xfs (Debian package xfsprogs)";
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to mount a file system";
     }
+    ASSERT_EQ(std::system("command -v mkfs.xfs >/dev/null"), 0)
+        << "mkfs.xfs is missing: ./scripts/test installs it (Debian package xfsprogs)";
     const std::string folder = folder_.Path();
     const SharedCase c = GetParam();
     const pid_t child = ::fork();

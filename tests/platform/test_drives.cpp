@@ -30,9 +30,11 @@ Names With(Names drives, const Names& added) {
 }
 
 TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
-    if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0) {
-        GTEST_SKIP() << "needs root and mkfs.ext4 (Debian package e2fsprogs)";
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to mount a file system";
     }
+    ASSERT_EQ(std::system("command -v mkfs.ext4 >/dev/null"), 0)
+        << "mkfs.ext4 is missing: ./scripts/test installs it (Debian package e2fsprogs)";
     testing_support::TempFolder folder;
     const std::string volume = folder.Path() + "/vol";
     // Blanks, which the table writes as escapes, one of them last; digits, which are no escape

@@ -8,7 +8,7 @@ set -euo pipefail
 program="$1"
 
 [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the program as another user"; exit 77; }
-command -v runuser >/dev/null || { echo "SKIP: runuser is not installed"; exit 77; }
+command -v runuser >/dev/null || { echo "FAIL: runuser is not installed"; exit 1; }
 
 work="$(mktemp -d)"
 runner=""
