@@ -134,7 +134,14 @@ start_slow_trim() {
     local calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
     strace -f -qq -o /dev/null -p "$pelbo_pid" -e trace="$calls" \
         -e inject="$calls":delay_enter=20000 -P "$work/files/a" -P "$work/files/b" &
-    sleep 0.5
+    # Starting the run before strace holds every thread would let the trim go at full speed.
+    local deadline=$((SECONDS + 30)) status
+    for status in /proc/"$pelbo_pid"/task/*/status; do
+        until grep -q '^TracerPid:[[:space:]]*[1-9]' "$status" 2>/dev/null; do
+            [ "$SECONDS" -lt "$deadline" ] || fail "strace did not take hold of the program"
+            sleep 0.02
+        done
+    done
     local main
     main="$(xdotool search --onlyvisible --name '^Pelbo$' | head -1)"
     xdotool windowfocus --sync "$main"

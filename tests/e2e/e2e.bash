@@ -242,7 +242,9 @@ e2e_expect_missing() {
 # e2e_launch: copies the program into the program folder, starts it there and waits for its
 # main window; $E2E_MAIN is the window's id.
 e2e_launch() {
-    cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
+    # A link where the disk allows one: a copy of the program for each start would write
+    # hundreds of megabytes over the suite. The link is replaced, never written through.
+    ln -f "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo" 2>/dev/null || cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
     (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
