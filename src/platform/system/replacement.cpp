@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -39,20 +40,25 @@ std::string ResolvedTarget(const std::string& name) {
 
 constexpr std::size_t kNoiseLetters = 8;
 
-// A hidden name beside `base` that no one else is likely to have taken.
-std::string TemporaryNameFor(const std::string& base) {
+// A hidden name beside `base` that no one else is likely to have taken. Where the kernel gives
+// no random numbers, the letters spell out the process id and the attempt, so that a name
+// found taken (a killed run's leftover under the same process id) is not tried again.
+std::string TemporaryNameFor(const std::string& base, std::uint32_t attempt) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::uint64_t kRadix = sizeof kLetters - 1;
     unsigned char noise[kNoiseLetters] = {};
-    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
-        const auto pid = static_cast<unsigned>(::getpid());
-        for (std::size_t i = 0; i < sizeof noise; ++i) {
-            noise[i] = static_cast<unsigned char>(pid >> (i % 4 * 8));
-        }
-    }
     std::string name = "." + base + ".";
-    for (const unsigned char byte : noise) {
-        name += kLetters[byte % (sizeof kLetters - 1)];
+    if (::getrandom(noise, sizeof noise, 0) == static_cast<ssize_t>(sizeof noise)) {
+        for (const unsigned char byte : noise) {
+            name += kLetters[byte % kRadix];
+        }
+        return name;
+    }
+    // Eight letters hold 47 bits: the 22 of a process id and 25 of the attempt.
+    std::uint64_t value = (static_cast<std::uint64_t>(::getpid()) << 25) | (attempt & 0x1ffffffu);
+    for (std::size_t i = 0; i < kNoiseLetters; ++i, value /= kRadix) {
+        name += kLetters[value % kRadix];
     }
     return name;
 }
@@ -73,8 +79,8 @@ int CreateTemporary(int folder, const std::string& base, std::string& temporaryN
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return fd;
     }
-    for (;;) {
-        temporaryName = TemporaryNameFor(base);
+    for (std::uint32_t attempt = 0;; ++attempt) {
+        temporaryName = TemporaryNameFor(base, attempt);
         const int named = ::openat(folder, temporaryName.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (named >= 0 || errno != EEXIST) {
@@ -118,8 +124,8 @@ void RemoveLeftovers(int folder, const std::string& base) {
 // Gives the unnamed file `fd` a hidden name in `folder`.
 std::string LinkTemporary(int fd, int folder, const std::string& base) {
     const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
-    for (;;) {
-        std::string name = TemporaryNameFor(base);
+    for (std::uint32_t attempt = 0;; ++attempt) {
+        std::string name = TemporaryNameFor(base, attempt);
         // Linking by descriptor needs a privilege; the /proc path does the same for anyone.
         if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
             (errno != EEXIST &&
