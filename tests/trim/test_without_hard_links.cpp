@@ -45,6 +45,13 @@ int WithoutHardLinks(int exchangeError, const std::function<int()>& body) {
     return testing_support::WithRefusedCalls(refusals, body);
 }
 
+// Hard links work but an exchange of two names fails with `exchangeError`, as on NFS, ntfs-3g
+// and bindfs.
+int WithoutExchange(int exchangeError, const std::function<int()>& body) {
+    return testing_support::WithRefusedCalls(
+        {{SYS_renameat2, exchangeError, 4, RENAME_EXCHANGE, true}}, body);
+}
+
 // Trims "file" by 10 bytes; 0 when it ends with `expected` (0: no failure), another number
 // for each other way it can end.
 int TrimFailingWith(platform::ErrorNumber expected) {
@@ -61,12 +68,13 @@ int TrimFailingWith(platform::ErrorNumber expected) {
 
 struct Refusal {
     const char* name;
+    bool links;         // whether hard links work
     int exchangeError;  // kExchangeWorks, or how an exchange of two names fails
     int renamesToPass;  // the rename after these many fails with EIO; -1 for none
     platform::ErrorNumber failure;
 };
 
-class WithoutHardLinksTrim : public ::testing::TestWithParam<Refusal> {
+class RefusedNamingTrim : public ::testing::TestWithParam<Refusal> {
 protected:
     const std::string old_ = PatternBytes(5000);
     testing_support::TempFolder folder_;
@@ -74,15 +82,17 @@ protected:
 
 // A trim goes through or, when a step fails, leaves the file as it was with no backup and
 // nothing of the new content.
-TEST_P(WithoutHardLinksTrim, TrimsOrLeavesTheFileAsItWas) {
+TEST_P(RefusedNamingTrim, TrimsOrLeavesTheFileAsItWas) {
     const auto& c = GetParam();
     WriteBytes("file", old_);
-    const int result = WithoutHardLinks(c.exchangeError, [&] {
+    const auto trim = [&] {
         if (c.renamesToPass >= 0) {
             platform::faults::FailAt(Step::Rename, EIO, c.renamesToPass);
         }
         return TrimFailingWith(c.failure);
-    });
+    };
+    const int result =
+        c.links ? WithoutExchange(c.exchangeError, trim) : WithoutHardLinks(c.exchangeError, trim);
     if (result == kNoFilter) {
         GTEST_SKIP() << "this machine refuses a seccomp filter";
     }
@@ -100,17 +110,20 @@ TEST_P(WithoutHardLinksTrim, TrimsOrLeavesTheFileAsItWas) {
     }
 }
 
-// The renames of a trim where only the exchange of names is missing: the new content to the
-// backup name, the exchange, back to the hidden name, the file to its backup name, the new
-// content to the file's name.
-INSTANTIATE_TEST_SUITE_P(Table, WithoutHardLinksTrim,
-                         ::testing::Values(Refusal{"names_exchanged", kExchangeWorks, -1, 0},
-                                           Refusal{"exchange_fails", EIO, -1, 57},
-                                           Refusal{"names_moved_one_by_one", EINVAL, -1, 0},
-                                           Refusal{"file_to_its_backup_name_fails", EINVAL, 3, 57},
-                                           Refusal{"new_content_to_the_files_name_fails", EINVAL, 4,
-                                                   57}),
-                         [](const auto& test) { return std::string(test.param.name); });
+// Without hard links, the renames of a trim where only the exchange of names is missing: the
+// new content to the backup name, the exchange, back to the hidden name, the file to its backup
+// name, the new content to the file's name. With hard links but no exchange: the refused
+// exchange, then the new content renamed over the file's name.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedNamingTrim,
+    ::testing::Values(Refusal{"names_exchanged", false, kExchangeWorks, -1, 0},
+                      Refusal{"exchange_fails", false, EIO, -1, 57},
+                      Refusal{"names_moved_one_by_one", false, EINVAL, -1, 0},
+                      Refusal{"file_to_its_backup_name_fails", false, EINVAL, 3, 57},
+                      Refusal{"new_content_to_the_files_name_fails", false, EINVAL, 4, 57},
+                      Refusal{"linked_without_exchange", true, EINVAL, -1, 0},
+                      Refusal{"linked_rename_over_the_file_fails", true, EINVAL, 1, 57}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Where names can be exchanged, the file's name holds the old content or the new, whole, at
 // every instant: a kill before any rename of the trim finds it there.
