@@ -169,6 +169,22 @@ TEST_F(StartCommand, AFailingFileIsTriedAgainOnRetry) {
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
 }
 
+// A try that failed after finding the file shorter than the crop changed nothing the next try
+// sees: Retry takes the options from the fields again, and the file is still "not truncated".
+TEST_F(StartCommand, ARetryOfAFileShorterThanTheCropStillLeavesItUncut) {
+    MakeFiles({{"a-short", 1000}, {"b-long", 5000}});
+    Select({"a-short", "b-long"});
+    platform::faults::FailAt(platform::faults::Step::Rename, EACCES);
+    dialogs.Answer(PromptAnswer::Retry).Answer(PromptAnswer::Ok);
+    Run("1", "2000");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 70");
+    EXPECT_EQ(ReadBytes("pelbo.log"),
+              LogLine("a-short", kNotCropped) + LogLine("b-long", kProcessed));
+    EXPECT_EQ(ReadBytes("a-short"), contents["a-short"].substr(1));
+    EXPECT_EQ(ReadBytes("b-long"), contents["b-long"].substr(1, 2000));
+}
+
 TEST_F(StartCommand, CancelForAFailingFileLeavesItAsItWasAndGoesOnWithTheNext) {
     MakeFiles({{"a", 100}, {"b", 100}});
     Select({"a", "b"});
