@@ -666,10 +666,27 @@ TEST_F(SettingsTest, AFileInTheProgramFolderIsUsedThoughTheFolderCouldNotTakeANe
     const ScopedVariable homeVariable("HOME", home.c_str());
     const ScopedVariable configVariable("XDG_CONFIG_HOME", nullptr);
     WriteBytes(programFolder_ + "/pelbo.ini", FileOf(GoodLines()));
+    ASSERT_EQ(::chmod(programFolder_.c_str(), 0555), 0);  // for anyone but root
     Code::LoadSettings(*form_);
     EXPECT_EQ(form_->chkSkip.Value(), 1);
     Code::SaveSettings(*form_);
+    ASSERT_EQ(::chmod(programFolder_.c_str(), 0755), 0);
     EXPECT_FALSE(Exists(home + "/.config"));
+}
+
+// A settings file its user may not write is not replaced, though the folder would allow it;
+// nothing is said of it. Root may write any file, so this holds for other users only (the
+// settings tests run as another user as well).
+TEST_F(SettingsTest, AReadOnlyFileIsLeftAsItIsAndNothingIsSaid) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may replace any file";
+    }
+    WriteBytes(programFolder_ + "/pelbo.ini", "old settings\r\n");
+    ASSERT_EQ(::chmod((programFolder_ + "/pelbo.ini").c_str(), 0444), 0);
+    Code::SaveSettings(*form_);
+    EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), "old settings\r\n");
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
 }
 
 }  // namespace

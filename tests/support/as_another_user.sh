@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# as_another_user.sh TEST-PROGRAM: runs a test program as the user nobody, for whom access
+# rights are checked (root passes every write check, so as root the tests that depend on them
+# prove little). The program is copied first into a folder nobody may enter, since the build
+# folder may be in a home folder open to its owner only; nobody gets a home and a temporary
+# folder of its own there. Skipped when not run by root: then the tests ran as an ordinary user
+# already.
+set -euo pipefail
+program="$1"
+[ "$(id -u)" = 0 ] || { echo "SKIP: run as an ordinary user already"; exit 77; }
+command -v runuser >/dev/null || { echo "FAIL: runuser is not installed" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+cp "$program" "$work/"
+mkdir "$work/home"
+chown nobody "$work/home"
+cd "$work/home"
+runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR="$work/home" \
+    XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    "$work/$(basename "$program")"
