@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -69,6 +70,21 @@ TEST_F(ProcessFileTest, TrimsKeepsABackupAndLogsEachOutcome) {
     EXPECT_FALSE(Exists("c.dat.bak"));
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a.dat", kProcessed) + LogLine("b.dat", kNotCropped) +
                                           LogLine("c.dat", kAborted));
+}
+
+// Another run finished with the file in the moment between this one's opening and locking it:
+// the old content is now the backup and the new content has the name. This run, finding that
+// the name no longer leads to what it opened, leaves both to that run and says so.
+TEST_F(ProcessFileTest, AFileAnotherRunFinishedWhileThisOneOpenedItIsLeftAlone) {
+    WriteBytes("a", "0123456789");
+    platform::faults::ActAt(platform::faults::Step::Lock, [] {
+        std::filesystem::rename("a", "a.bak");
+        WriteBytes("a", "3456789");
+    });
+    EXPECT_EQ(FailureOf("a", 3, 0), 55);
+    EXPECT_EQ(ReadBytes("a"), "3456789");
+    EXPECT_EQ(ReadBytes("a.bak"), "0123456789");
+    EXPECT_EQ(testing_support::FolderEntries("."), (std::set<std::string>{"a", "a.bak"}));
 }
 
 TEST_F(ProcessFileTest, EmptyFileIsAbortedAndRestored) {

@@ -1,6 +1,7 @@
 #include "platform/faults.h"
 
 #include <csignal>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -14,6 +15,7 @@ struct Plan {
     int errnoValue;
     int callsToPass;
     bool kill = false;
+    std::function<void()> action = {};
 };
 
 std::vector<Plan>& Plans() {
@@ -29,6 +31,10 @@ void FailAt(Step step, int errnoValue, int callsToPass) {
 
 void KillAt(Step step, int callsToPass) {
     Plans().push_back({step, 0, callsToPass, true});
+}
+
+void ActAt(Step step, std::function<void()> action, int callsToPass) {
+    Plans().push_back({step, 0, callsToPass, false, std::move(action)});
 }
 
 void Clear() {
@@ -49,7 +55,11 @@ int PlannedErrno(Step step) {
             ::raise(SIGKILL);
         }
         const int errnoValue = it->errnoValue;
+        const std::function<void()> action = std::move(it->action);
         plans.erase(it);
+        if (action) {
+            action();
+        }
         return errnoValue;
     }
     return 0;

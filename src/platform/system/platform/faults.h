@@ -3,6 +3,8 @@
 // A test seam in the file services: a test names a step and the OS error it should meet,
 // and the next call of that step (or a later one) fails as if the OS had refused it.
 
+#include <functional>
+
 namespace platform::faults {
 
 enum class Step {
@@ -30,6 +32,10 @@ void FailAt(Step step, int errnoValue, int callsToPass = 0);
 // The call of `step` after `callsToPass` successful ones ends the process with SIGKILL, as a
 // kill from outside would at that moment.
 void KillAt(Step step, int callsToPass = 0);
+
+// Just before the call of `step` after `callsToPass` successful ones, `action` runs (what
+// another process might do at that moment), and the call then goes ahead.
+void ActAt(Step step, std::function<void()> action, int callsToPass = 0);
 
 // Forgets every planned failure.
 void Clear();
