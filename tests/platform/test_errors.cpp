@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/errors.h"
 
@@ -72,34 +74,63 @@ TEST_P(ErrorDescriptions, NameTheFailure) {
 
 constexpr const char* kOther = "Application-defined or object-defined error";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ErrorDescriptions,
-    ::testing::Values(
-        DescriptionCase{3, "Return without GoSub"},
-        DescriptionCase{5, "Invalid procedure call or argument"}, DescriptionCase{6, "Overflow"},
-        DescriptionCase{7, "Out of memory"}, DescriptionCase{9, "Subscript out of range"},
-        DescriptionCase{11, "Division by zero"}, DescriptionCase{13, "Type mismatch"},
-        DescriptionCase{18, "User interrupt occurred"}, DescriptionCase{51, "Internal error"},
-        DescriptionCase{52, "Bad file name or number"}, DescriptionCase{53, "File not found"},
-        DescriptionCase{54, "Bad file mode"}, DescriptionCase{55, "File already open"},
-        DescriptionCase{57, "Device I/O error"}, DescriptionCase{58, "File already exists"},
-        DescriptionCase{59, "Bad record length"}, DescriptionCase{61, "Disk full"},
-        DescriptionCase{62, "Input past end of file"}, DescriptionCase{63, "Bad record number"},
-        DescriptionCase{67, "Too many files"}, DescriptionCase{68, "Device unavailable"},
-        DescriptionCase{70, "Permission denied"}, DescriptionCase{71, "Disk not ready"},
-        DescriptionCase{74, "Can't rename with different drive"},
-        DescriptionCase{75, "Path/File access error"}, DescriptionCase{76, "Path not found"},
-        DescriptionCase{380, "Invalid property value"}, DescriptionCase{0, kOther},
-        DescriptionCase{2, kOther}, DescriptionCase{4, kOther}, DescriptionCase{8, kOther},
-        DescriptionCase{10, kOther}, DescriptionCase{12, kOther}, DescriptionCase{56, kOther},
-        DescriptionCase{60, kOther}, DescriptionCase{64, kOther}, DescriptionCase{66, kOther},
-        DescriptionCase{69, kOther}, DescriptionCase{72, kOther}, DescriptionCase{73, kOther},
-        DescriptionCase{77, kOther}, DescriptionCase{379, kOther}, DescriptionCase{381, kOther}));
+const DescriptionCase kDescriptions[] = {DescriptionCase{3, "Return without GoSub"},
+                                         DescriptionCase{5, "Invalid procedure call or argument"},
+                                         DescriptionCase{6, "Overflow"},
+                                         DescriptionCase{7, "Out of memory"},
+                                         DescriptionCase{9, "Subscript out of range"},
+                                         DescriptionCase{11, "Division by zero"},
+                                         DescriptionCase{13, "Type mismatch"},
+                                         DescriptionCase{18, "User interrupt occurred"},
+                                         DescriptionCase{51, "Internal error"},
+                                         DescriptionCase{52, "Bad file name or number"},
+                                         DescriptionCase{53, "File not found"},
+                                         DescriptionCase{54, "Bad file mode"},
+                                         DescriptionCase{55, "File already open"},
+                                         DescriptionCase{57, "Device I/O error"},
+                                         DescriptionCase{58, "File already exists"},
+                                         DescriptionCase{59, "Bad record length"},
+                                         DescriptionCase{61, "Disk full"},
+                                         DescriptionCase{62, "Input past end of file"},
+                                         DescriptionCase{63, "Bad record number"},
+                                         DescriptionCase{67, "Too many files"},
+                                         DescriptionCase{68, "Device unavailable"},
+                                         DescriptionCase{70, "Permission denied"},
+                                         DescriptionCase{71, "Disk not ready"},
+                                         DescriptionCase{74, "Can't rename with different drive"},
+                                         DescriptionCase{75, "Path/File access error"},
+                                         DescriptionCase{76, "Path not found"},
+                                         DescriptionCase{380, "Invalid property value"},
+                                         DescriptionCase{0, kOther},
+                                         DescriptionCase{2, kOther},
+                                         DescriptionCase{4, kOther},
+                                         DescriptionCase{8, kOther},
+                                         DescriptionCase{10, kOther},
+                                         DescriptionCase{12, kOther},
+                                         DescriptionCase{56, kOther},
+                                         DescriptionCase{60, kOther},
+                                         DescriptionCase{64, kOther},
+                                         DescriptionCase{66, kOther},
+                                         DescriptionCase{69, kOther},
+                                         DescriptionCase{72, kOther},
+                                         DescriptionCase{73, kOther},
+                                         DescriptionCase{77, kOther},
+                                         DescriptionCase{379, kOther},
+                                         DescriptionCase{381, kOther}};
 
-TEST(ErrorDescriptions, EveryNumberHasOne) {
+INSTANTIATE_TEST_SUITE_P(Table, ErrorDescriptions, ::testing::ValuesIn(kDescriptions));
+
+// Every number the table does not name, negative ones too, has the general description, never
+// an empty one: a dialog always says something.
+TEST(ErrorDescriptions, EveryOtherNumberHasTheGeneralOne) {
     for (int number = -5; number < 1000; ++number) {
-        EXPECT_FALSE(platform::ErrorDescription(static_cast<ErrorNumber>(number)).empty())
-            << number;
+        const auto named =
+            std::find_if(std::begin(kDescriptions), std::end(kDescriptions),
+                         [&](const DescriptionCase& c) { return c.number == number; });
+        if (named == std::end(kDescriptions)) {
+            EXPECT_EQ(platform::ErrorDescription(static_cast<ErrorNumber>(number)), kOther)
+                << number;
+        }
     }
 }
 
