@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "platform/drives.h"
@@ -293,10 +294,14 @@ TEST_F(OddNames, TheFileListKeepsEachNamesBytesAndShowsItsRendering) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()),
               (std::set<std::string>{kLatin1, kLoneFF, kReplacement}));
+    // Each row shows its own name's rendering, written out here.
+    const std::map<std::string, std::string> shown = {
+        {kLatin1, "caf\\xE9.bin"}, {kLoneFF, "\\xFF.bin"}, {kReplacement, "\xef\xbf\xbd.bin"}};
     auto* widget = Find<QListWidget>(window, "File1");
+    ASSERT_EQ(widget->count(), 3);
     for (int i = 0; i < widget->count(); ++i) {
         EXPECT_EQ(widget->item(i)->text().toStdString(),
-                  platform::DisplayName(entries[static_cast<std::size_t>(i)]));
+                  shown.at(entries[static_cast<std::size_t>(i)]));
     }
 
     // The selection follows the bytes through a refresh, not the rendering.
@@ -338,7 +343,7 @@ TEST_F(OddNames, ADriveOfSuchANameIsPickedByItsBytes) {
     platform::DriveList drives(window, "Drive1");
     auto* box = Find<QComboBox>(window, "Drive1");
     ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->itemText(1).toStdString(), platform::DisplayName(stick));
+    EXPECT_EQ(box->itemText(1).toStdString(), folder.Path() + "/caf\\xE9");
     drives.SetDrive(stick + "/inside\xfe");
     EXPECT_EQ(drives.Drive(), stick);
     EXPECT_EQ(box->currentIndex(), 1);
