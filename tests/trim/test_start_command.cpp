@@ -547,8 +547,7 @@ TEST_F(ProgressRun, TheBarCountsTheBytesOfTheWholeSelection) {
 
     ASSERT_FALSE(seen.empty());
     const int maximum = seen.front().barMaximum;
-    ASSERT_GT(maximum, 0);
-    const auto barFor = [&](std::int64_t done) { return static_cast<int>(done * maximum / total); };
+    ASSERT_EQ(maximum, 1000);  // a step for each thousandth of the selection's bytes
     std::map<std::string, std::vector<int>> bars;  // by file line
     for (const Seen& now : seen) {
         bars[now.file].push_back(now.bar);
@@ -559,8 +558,8 @@ TEST_F(ProgressRun, TheBarCountsTheBytesOfTheWholeSelection) {
     ASSERT_EQ(bars.size(), 3u);
     // Each file starts where the files before it end, with their whole lengths counted.
     EXPECT_EQ(bars["File 1 of 3"].front(), 0);
-    EXPECT_EQ(bars["File 2 of 3"].front(), barFor(3 << 20));
-    EXPECT_EQ(bars["File 3 of 3"].front(), barFor(4 << 20));
+    EXPECT_EQ(bars["File 2 of 3"].front(), 375);  // 3 of the 8 MiB
+    EXPECT_EQ(bars["File 3 of 3"].front(), 500);  // 4 of them
     EXPECT_EQ(seen.back().bar, maximum);
     EXPECT_EQ(seen.back().bytes,
               QLocale().toString(static_cast<qlonglong>(total)).toStdString() + " of " +
