@@ -424,8 +424,8 @@ TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
     MakeFiles({{"a", 100}, {"b", (5 << 20) + 3}, {"c", 100}});
     Select({"a", "b", "c"});
     std::vector<std::string> seenInB;
-    int lastBar = -1;  // b, put back, is never shown as done
-    int bDone = -1;
+    int lastBar = -1;            // b, put back, is never shown as done
+    constexpr int kBDone = 999;  // a and b of the three files' 5,243,083 bytes, in thousandths
     Watch([&](const Seen& seen) {
         if (!seenInB.empty()) {
             lastBar = seen.bar;
@@ -434,8 +434,6 @@ TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
         if (seen.file != "File 2 of 3" || seen.bar == 0) {
             return false;  // b has not copied a byte yet
         }
-        bDone = static_cast<int>(std::int64_t{100 + (5 << 20) + 3} * seen.barMaximum /
-                                 (100 + (5 << 20) + 3 + 100));
         seenInB.push_back(seen.bytes);
         PressCancel();
         return false;
@@ -444,7 +442,7 @@ TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
     Run("1", "0");
 
     ASSERT_EQ(seenInB.size(), 1u);
-    EXPECT_LT(lastBar, bDone);
+    EXPECT_LT(lastBar, kBDone);
     EXPECT_EQ(OnlyDialog(), "Done!: Done");
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
     EXPECT_TRUE(Untouched("b"));
@@ -487,14 +485,13 @@ TEST_F(ProgressRun, CancelAtAFilesLastReportKeepsItDone) {
     MakeFiles({{"a", 3 << 20}, {"b", 100}});
     Select({"a", "b"});
     std::vector<int> barsInA;
-    int aDone = -1;  // the bar with all of a counted
+    constexpr int kADone = 999;  // all of a: its 3,145,728 of the 3,145,828 bytes, in thousandths
     Watch([&](const Seen& seen) {
-        aDone = static_cast<int>(std::int64_t{3 << 20} * seen.barMaximum / ((3 << 20) + 100));
         if (seen.file != "File 1 of 2") {
             return false;
         }
         barsInA.push_back(seen.bar);
-        if (seen.bar < aDone) {
+        if (seen.bar < kADone) {
             return false;
         }
         PressCancel();
@@ -503,7 +500,7 @@ TEST_F(ProgressRun, CancelAtAFilesLastReportKeepsItDone) {
     dialogs.Answer(PromptAnswer::Ok);
     Run("0", "1");
 
-    EXPECT_EQ(barsInA, (std::vector<int>{0, aDone}));
+    EXPECT_EQ(barsInA, (std::vector<int>{0, kADone}));
     EXPECT_EQ(OnlyDialog(), "Done!: Done");
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(0, 1));
     EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);

@@ -66,15 +66,16 @@ protected:
     frmMain form;
 };
 
-TEST_F(Layout, OffsetsAreMeasuredFromTheDesignOnLoad) {
-    EXPECT_EQ(form.LayoutReady, 1);
-    // From the design height 4740: 4740 - 3960, 4740 - 2880, 4740 - 2820; and 2820 - 2340.
-    EXPECT_EQ(form.ButtonOffset, 780);
-    EXPECT_EQ(form.FrameOffset, 1860);
-    EXPECT_EQ(form.FileListOffset, 1920);
-    EXPECT_EQ(form.DirListOffset, 480);
-    // The first showing already laid the window out: 0.4 x 6210 = 2484; 6210 - 2484 - 100.
+// The first showing puts every control where the design has it: the two columns share the
+// width 0.4 to 0.6 (2484 of 6210 twips; the file list ends 100 twips short of the edge), and the
+// bottom row, the frame and the lists' ends stand as far from the bottom edge as designed.
+TEST_F(Layout, TheFirstShowingPutsEachControlWhereTheDesignHasIt) {
     ExpectPlaces({2484, 3626, 0});
+    const float bottom = form.Form.Height();
+    EXPECT_EQ(bottom - form.cmdStart.Top(), 780);
+    EXPECT_EQ(bottom - form.Frame2.Top(), 1860);
+    EXPECT_EQ(bottom - form.File1.Height(), 1920);
+    EXPECT_EQ(form.File1.Height() - form.Dir1.Height(), 480);
 }
 
 struct Size {
