@@ -22,11 +22,19 @@ using Names = std::vector<std::string>;
 
 constexpr int kNoMount = 100;
 
-// `drives` with `added`, in the list's order: "/" first, then by bytes.
-Names With(Names drives, const Names& added) {
-    drives.insert(drives.end(), added.begin(), added.end());
-    std::sort(drives.begin() + 1, drives.end());
-    return drives;
+// The drives inside the given folders, in the list's order. Other processes mount and unmount
+// devices meanwhile (the benchmark does, beside these tests), and a volume of theirs whose mount
+// point they remove is taken out of this namespace too: only a test's own places are compared.
+Names Inside(const Names& folders) {
+    Names inside;
+    for (const auto& drive : platform::Drives()) {
+        if (std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+                return drive.rfind(folder + "/", 0) == 0;
+            })) {
+            inside.push_back(drive);
+        }
+    }
+    return inside;
 }
 
 TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
@@ -43,7 +51,9 @@ TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
     const std::string part = folder.Path() + "/part";
     platform::Drives();  // a reading of this process's table, which the child must not reuse
     const int result = testing_support::InPrivateMountNamespace([&]() -> int {
-        const Names before = platform::Drives();
+        if (platform::Drives().front() != "/" || !Inside({folder.Path()}).empty()) {
+            return 5;
+        }
         if (!testing_support::MountExt4("vol.img", "vol", 16)) {
             return kNoMount;
         }
@@ -55,7 +65,7 @@ TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
             ::mount("vol/inside", part.c_str(), nullptr, MS_BIND, nullptr) != 0) {
             return kNoMount;
         }
-        if (platform::Drives() != With(before, {odd, volume})) {
+        if (Inside({folder.Path()}) != Names{odd, volume}) {  // "c" sorts before "v"
             return 1;
         }
         if (platform::DriveOf(part + "/x") != "/" || platform::DriveOf(odd + "/x") != odd) {
@@ -64,16 +74,17 @@ TEST(MountedVolumes, FollowEachMountAndUnmountByTheirBytes) {
         if (::umount(part.c_str()) != 0 || ::umount(odd.c_str()) != 0) {
             return kNoMount;
         }
-        if (platform::Drives() != With(before, {volume})) {
+        if (Inside({folder.Path()}) != Names{volume}) {
             return 3;
         }
-        return ::umount(volume.c_str()) == 0 && platform::Drives() == before ? 0 : 4;
+        return ::umount(volume.c_str()) == 0 && Inside({folder.Path()}).empty() ? 0 : 4;
     });
     if (result == -1 || result == kNoMount) {
         GTEST_SKIP() << "this machine refuses a loop-mounted ext4 in a private mount namespace";
     }
     EXPECT_EQ(result, 0) << "1 mounts not listed as they came, 2 a path given the wrong drive, "
-                            "3 unmounted names still listed, 4 the list not back as before";
+                            "3 unmounted names still listed, 4 the list not back as before, "
+                            "5 a list without the root first, or with the test's folder in it";
 }
 
 // What a person browses: file systems of a device and network shares, outside the system's own
@@ -101,7 +112,6 @@ TEST(MountedVolumes, AreTheDevicesAPersonBrowsesOutsideTheSystemsPlaces) {
         if (::mount("tmpfs", "/run", "tmpfs", 0, nullptr) != 0) {
             return kNoMount;
         }
-        const Names before = platform::Drives();
         Names listed;
         for (const auto& m : mounts) {
             std::filesystem::create_directories(m.point);
@@ -112,7 +122,8 @@ TEST(MountedVolumes, AreTheDevicesAPersonBrowsesOutsideTheSystemsPlaces) {
                 listed.push_back(m.point);
             }
         }
-        return platform::Drives() == With(before, listed) ? 0 : 1;
+        std::sort(listed.begin(), listed.end());
+        return Inside({here, "/run"}) == listed ? 0 : 1;
     });
     if (result == -1 || result == kNoMount) {
         GTEST_SKIP() << "this machine refuses mounts in a private mount namespace";
