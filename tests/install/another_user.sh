@@ -64,14 +64,15 @@ run_once "" -display "$DISPLAY"
 [ "$(line 0)" = "pelbo 1.0 ini file" ] || fail "header: $(line 0)"
 [ "$(line 16)" = "$home" ] || fail "the first view was $(line 16), not the home folder"
 
-# The user had turned the skip on, with 777 remembered, and looked at another folder.
+# The user had turned the skip on, typed 5 over the 777 it offered, and looked at another folder.
 mkdir "$home/work"
 chown nobody "$home/work"
-runuser -u nobody -- sed -i -e '7s/.*/777\r/' -e '12s/.*/1\r/' -e "17s|.*|$home/work\r|" "$ini"
+runuser -u nobody -- sed -i -e '6s/.*/5\r/' -e '7s/.*/777\r/' -e '12s/.*/1\r/' -e "17s|.*|$home/work\r|" "$ini"
 
 run_once "$DISPLAY"
 [ "$(line 16)" = "$home/work" ] || fail "the second run was in $(line 16), not $home/work"
 [ "$(line 11)" = 1 ] || fail "the skip was not kept on: $(line 11)"
-[ "$(line 5)" = 777 ] || fail "the skip field did not take its remembered 777: $(line 5)"
+[ "$(line 5)" = 5 ] || fail "the skip field did not keep the 5 typed into it: $(line 5)"
+[ "$(line 6)" = 777 ] || fail "the skip field did not keep its remembered 777: $(line 6)"
 [ ! -e "$dest/usr/bin/pelbo.ini" ] || fail "a settings file appeared beside the program"
 echo "settings kept in ~/.config/pelbo/pelbo.ini across two starts"
