@@ -711,6 +711,51 @@ TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {
     EXPECT_FALSE(Exists("relative"));
 }
 
+// The installed program keeps its settings in the user's folder even where it could write
+// beside itself (root, in /usr/bin): a settings file there is neither read nor replaced, and
+// nothing is made beside the program.
+class SettingsOfTheInstalledProgram : public SettingsTest {
+protected:
+    SettingsOfTheInstalledProgram() {
+        std::filesystem::create_directory(home_);
+        platform::SetInstalledProgram(true);
+    }
+    ~SettingsOfTheInstalledProgram() override { platform::SetInstalledProgram(false); }
+
+    const std::string home_ = programFolder_ + "/home";
+    const std::string config_ = programFolder_ + "/config";
+    ScopedVariable homeVariable_{"HOME", home_.c_str()};
+    ScopedVariable configVariable_{"XDG_CONFIG_HOME", config_.c_str()};
+};
+
+TEST_F(SettingsOfTheInstalledProgram, NeverUseTheProgramFolder) {
+    const std::string besideProgram = FileOf(GoodLines());
+    for (const bool fileBeside : {false, true}) {
+        std::filesystem::remove_all(config_);
+        std::filesystem::remove(programFolder_ + "/pelbo.ini");
+        if (fileBeside) {
+            WriteBytes(programFolder_ + "/pelbo.ini", besideProgram);
+        }
+        NewWindow();
+        platform::ChangeFolder(workFolder_);
+        Code::LoadSettings(*form_);
+        ExpectDesignState();
+        EXPECT_EQ(platform::CurrentFolder(), home_);
+
+        platform::ChangeFolder(workFolder_);
+        Code::SaveSettings(*form_);
+        EXPECT_EQ(ReadBytes(config_ + "/pelbo/pelbo.ini"), FileOf(LinesFor(workFolder_)));
+        const std::set<std::string> beside =
+            fileBeside ? std::set<std::string>{"config", "home", "pelbo.ini", "work"}
+                       : std::set<std::string>{"config", "home", "work"};
+        EXPECT_EQ(Entries(), beside);
+        if (fileBeside) {
+            EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), besideProgram);
+        }
+    }
+    EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
 // The program folder is used whenever it holds a settings file, even one it may not replace.
 TEST_F(SettingsTest, AFileInTheProgramFolderIsUsedThoughTheFolderCouldNotTakeANewOne) {
     const std::string home = programFolder_ + "/home";
