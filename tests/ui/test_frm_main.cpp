@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/drives.h"
 #include "platform/events.h"
@@ -126,6 +128,8 @@ TEST_F(MainWindow, CaptionsFontsAndTheStartingStateOfTheOptions) {
     EXPECT_EQ(form.mnuFile.Caption(), "&File");
     EXPECT_EQ(form.mnuStart.Caption(), "&Start");
     EXPECT_EQ(form.mnuExit.Caption(), "&Exit");
+    EXPECT_EQ(form.mnuView.Caption(), "&View");
+    EXPECT_EQ(form.mnuRefresh.Caption(), "&Refresh");
     EXPECT_EQ(form.mnuHelp.Caption(), "&Help");
     EXPECT_EQ(form.mnuAbout.Caption(), "&About");
     for (const char* name : {"cmdStart", "cmdExit", "cmdAbout"}) {
@@ -245,6 +249,46 @@ TEST_F(MainWindow, RetryEntersTheFolderOnceItCanBeEntered) {
     Activate("sub");
     EXPECT_EQ(dialogs.Shown().size(), 1u);
     ExpectViewsOn(folder.Path() + "/sub");
+}
+
+// What changed in the folder since it was shown appears when the user asks for it: F5 from
+// any control, or View > Refresh. A folder that cannot be read then is offered for retry.
+TEST_F(MainWindow, F5AndViewRefreshReadTheFolderAgain) {
+    const auto listed = [this](const std::string& name) {
+        const Names names = Entries(form.File1);
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::function<void()> asks[] = {
+        [this] { Key("File1", Qt::Key_F5); },
+        [this] { Key("txtStart", Qt::Key_F5); },
+        [this] { Key("Dir1", Qt::Key_F5); },
+        [this] { qobject_cast<QAction*>(Find<QObject>(form.Form, "mnuRefresh"))->trigger(); },
+    };
+    int made = 0;
+    for (const auto& ask : asks) {
+        const std::string name = "new" + std::to_string(++made);
+        WriteBytes(name, "x");
+        std::filesystem::create_directory("folder" + std::to_string(made));
+        EXPECT_EQ(Entries(form.File1).size(), static_cast<std::size_t>(made + 1)) << name;
+        ask();
+        EXPECT_EQ(Entries(form.File1).size(), static_cast<std::size_t>(made + 2)) << name;
+        EXPECT_TRUE(listed(name)) << name;
+        EXPECT_NE(Find<QTreeWidget>(form.Form, "Dir1")
+                      ->findItems(QString::fromStdString("folder" + std::to_string(made)),
+                                  Qt::MatchExactly | Qt::MatchRecursive)
+                      .size(),
+                  0)
+            << name;
+    }
+    EXPECT_TRUE(dialogs.Shown().empty());
+
+    WriteBytes("later", "x");
+    platform::faults::FailAt(platform::faults::Step::CurrentFolder, EIO);
+    dialogs.Answer(PromptAnswer::Retry);
+    Key("File1", Qt::Key_F5);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 57");
+    EXPECT_TRUE(listed("later"));
 }
 
 class MainWindowDrives : public MainWindow {

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -506,6 +507,15 @@ bool MenuItem::Enabled() const {
 
 void MenuItem::SetEnabled(bool enabled) {
     impl_->action->setEnabled(enabled);
+}
+
+void MenuItem::SetShortcut(const std::string& key) {
+    const QKeySequence sequence(ToQt(key));
+    if (sequence.isEmpty()) {
+        Raise(err::InvalidPropertyValue);
+    }
+    impl_->action->setShortcut(sequence);
+    impl_->action->setShortcutContext(Qt::WindowShortcut);
 }
 
 }  // namespace platform
