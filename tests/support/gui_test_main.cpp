@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/message_boxes.h"
+#include "platform/modal_windows.h"
 #include "support/dialogs.h"
 
 // The test programs with windows have a QApplication, so window tests and dialog code find
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     platform::UseMessageBoxes();
+    platform::KeepModalWindowsShown();
     testing_support::FailOnProgramEnd();
     return RUN_ALL_TESTS();
 }
