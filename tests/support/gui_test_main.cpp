@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/accessibility.h"
 #include "platform/message_boxes.h"
 #include "platform/modal_windows.h"
 #include "support/dialogs.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::UseMessageBoxes();
     platform::KeepModalWindowsShown();
+    platform::DescribeControlsByName();
     testing_support::FailOnProgramEnd();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -289,6 +290,28 @@ TEST_F(MainWindow, F5AndViewRefreshReadTheFolderAgain) {
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].title, "Error# 57");
     EXPECT_TRUE(listed("later"));
+}
+
+// A screen reader hears each view and field by what it is for: the drive list by its name,
+// with the drive as its value, and the folder tree's one column under the tree's name.
+TEST_F(MainWindow, ScreenReadersHearTheControlsByTheirNames) {
+    const std::pair<const char*, const char*> names[] = {{"Drive1", "Drive"},
+                                                         {"Dir1", "Folders"},
+                                                         {"File1", "Files"},
+                                                         {"txtStart", "Bytes to skip"},
+                                                         {"txtLength", "Bytes to keep"}};
+    for (const auto& [control, name] : names) {
+        QAccessibleInterface* described =
+            QAccessible::queryAccessibleInterface(Find(form.Form, control));
+        ASSERT_NE(described, nullptr) << control;
+        EXPECT_EQ(described->text(QAccessible::Name).toStdString(), name) << control;
+    }
+    QAccessibleInterface* drive = QAccessible::queryAccessibleInterface(Find(form.Form, "Drive1"));
+    EXPECT_EQ(drive->role(), QAccessible::ComboBox);
+    EXPECT_EQ(drive->text(QAccessible::Value).toStdString(), form.Drive1.Drive());
+    ASSERT_EQ(drive->childCount(), 1);
+    EXPECT_EQ(drive->child(0)->childCount(), Find<QComboBox>(form.Form, "Drive1")->count());
+    EXPECT_EQ(Find<QTreeWidget>(form.Form, "Dir1")->headerItem()->text(0), "Folders");
 }
 
 class MainWindowDrives : public MainWindow {

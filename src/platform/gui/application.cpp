@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/accessibility.h"
 #include "platform/end_requests.h"
 #include "platform/identity.h"
 #include "platform/message_boxes.h"
@@ -20,6 +21,7 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startUp,
     QApplication::setQuitOnLastWindowClosed(false);
     UseMessageBoxes();
     KeepModalWindowsShown();
+    DescribeControlsByName();
     WatchEndRequests();
     startUp();
     const int status = QApplication::exec();

@@ -18,6 +18,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QValidator>
 #include <cmath>
 #include <map>
@@ -330,7 +331,13 @@ std::string Control::AccessibleName() const {
 }
 
 void Control::SetAccessibleName(const std::string& name) {
-    peer_->Widget()->setAccessibleName(ToQt(name));
+    QWidget* widget = peer_->Widget();
+    widget->setAccessibleName(ToQt(name));
+    // A screen reader hears a tree's column by its heading, hidden or not, which would
+    // otherwise be its number.
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        tree->setHeaderLabel(ToQt(name));
+    }
 }
 
 Frame::Frame(Container& parent, std::string name)

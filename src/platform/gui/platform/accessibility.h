@@ -1,0 +1,10 @@
+#pragma once
+
+namespace platform {
+
+// What screen readers hear of the controls where Qt's own description falls short: a drop-down
+// list is named by its accessible name, not by the entry it shows. Called once, after the
+// application is made.
+void DescribeControlsByName();
+
+}  // namespace platform
