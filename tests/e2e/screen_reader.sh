@@ -1,5 +1,6 @@
 # What a screen reader is told, through the desktop's accessibility bus (AT-SPI): the drive
-# list by its name and the folder tree's column by the tree's name; and while an error about a
+# list by its name, the folder tree's column by the tree's name, a locked field as one that
+# takes no typing; and while an error about a
 # file is up during a run, the progress window's text names that file, not the one before it.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
@@ -41,6 +42,12 @@ expect_line '^[0-9]+\|combo box\|Drive\|' "the drive list is not named Drive" "$
 expect_line '^[0-9]+\|tree\|Folders\|' "the folder tree is not named Folders" "$tree"
 ! grep -qE '\|table column header\|1\|' <<<"$tree" || e2e_fail "a column is named 1: $tree"
 expect_line '^[0-9]+\|table column header\|Folders\|' "the tree's column is not named" "$tree"
+
+# The crop field, off, is read-only, not editable; the skip field is on and editable.
+expect_line '^[0-9]+\|text\|Bytes to keep\|' "the crop field is not named" "$tree"
+grep -E '\|text\|Bytes to keep\|' <<<"$tree" | grep -qv 'editable' ||
+    e2e_fail "the locked crop field is said to be editable: $tree"
+expect_line '^[0-9]+\|text\|Bytes to skip\|[^|]*editable' "the skip field, on, is not editable" "$tree"
 
 e2e_key ctrl+a Return
 e2e_wait_title 'Error# 75'

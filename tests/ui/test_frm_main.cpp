@@ -314,6 +314,29 @@ TEST_F(MainWindow, ScreenReadersHearTheControlsByTheirNames) {
     EXPECT_EQ(Find<QTreeWidget>(form.Form, "Dir1")->headerItem()->text(0), "Folders");
 }
 
+// A locked field is read-only to a screen reader, and an unlocked one editable: it may then be
+// changed through the reader too, and reads as the field shows.
+TEST_F(MainWindow, ScreenReadersHearWhetherAFieldTakesTyping) {
+    QAccessibleInterface* field =
+        QAccessible::queryAccessibleInterface(Find(form.Form, "txtStart"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_TRUE(field->state().readOnly);
+    EXPECT_FALSE(field->state().editable);
+    EXPECT_EQ(field->editableTextInterface(), nullptr);
+    ASSERT_NE(field->textInterface(), nullptr);
+    EXPECT_EQ(field->textInterface()->text(0, field->textInterface()->characterCount()), "0");
+
+    form.chkSkip.SetValue(1);
+    EXPECT_FALSE(field->state().readOnly);
+    EXPECT_TRUE(field->state().editable);
+    EXPECT_EQ(field->text(QAccessible::Value), "1024");
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    field->editableTextInterface()->replaceText(1, 4, "5");
+    EXPECT_EQ(form.txtStart.Text(), "15");
+    EXPECT_EQ(field->textInterface()->text(0, 2), "15");
+}
+
 class MainWindowDrives : public MainWindow {
 protected:
     MainWindowDrives() {
