@@ -30,9 +30,9 @@ if [ "$E2E_WM" != none ]; then
     e2e_poll "$E2E_WAIT" eval 'e2e_frame "$E2E_MAIN"; [ "$FRAME_TOP" -gt 0 ]' ||
         e2e_fail "the maximized window has no title bar"
 fi
-e2e_frame "$E2E_MAIN"
-[ "$FRAME_X,$FRAME_Y" = 0,0 ] || e2e_fail "the maximized frame stands at $FRAME_X,$FRAME_Y"
-[ "$WIDTH" -eq 1024 ] || e2e_fail "the maximized window is $WIDTH wide"
+# The manager may tell of the state before it has given the window its place and size.
+e2e_poll "$E2E_WAIT" eval 'e2e_frame "$E2E_MAIN"; [ "$FRAME_X,$FRAME_Y,$WIDTH" = 0,0,1024 ]' ||
+    e2e_fail "the maximized window is $WIDTH wide, its frame at $FRAME_X,$FRAME_Y"
 e2e_exit
 e2e_expect_ini 1 5010 2 7005 3 1500 4 1500 15 0
 
