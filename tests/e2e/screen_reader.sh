@@ -14,7 +14,8 @@ done
     >/dev/null 2>&1 &
 E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
 e2e_poll "$E2E_WAIT" test -s "$E2E_WORK/bus" || e2e_fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$E2E_WORK/bus")"
+DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$E2E_WORK/bus")"
+export DBUS_SESSION_BUS_ADDRESS
 (e2e_orphan_guard /usr/libexec/at-spi-bus-launcher --launch-immediately) >/dev/null 2>&1 &
 E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

@@ -21,6 +21,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 chmod 755 "$dest"
 chown -R nobody "$home"
 ini="$home/.config/pelbo/pelbo.ini"
+# shellcheck disable=SC2034 # run_program checks the window's class against it
 class="$(sed -n 's/^StartupWMClass=//p' "$dest/usr/share/applications/io.github.pelbo.Pelbo.desktop")"
 
 source "$(dirname "$0")/run_program.bash"

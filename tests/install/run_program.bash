@@ -7,7 +7,8 @@
 run_program() {
     local user="$1" home="$2" program="$3" display="$4" pid="" window="" status=0
     shift 4
-    mkdir -p -m 700 "$home/run"
+    mkdir -p "$home/run"
+    chmod 700 "$home/run"
     chown "$user" "$home/run"
     rm -f "$home/pid"
     runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$home/run" \
