@@ -9,8 +9,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Pelbo is a small desktop program that shortens files. In its window you\n"
     "pick a folder, select files, and choose to skip a number of bytes at the\n"
     "front of each file, to crop what remains to a length, or both.\n"
-    "Each file is first kept beside itself as NAME.bak, and every file handled\n"
-    "is noted in pelbo.log in its folder.")
+    "Each file is first kept beside itself as NAME.bak, and every file rewritten\n"
+    "is noted in pelbo.log in its folder. Settings are kept in ~/.config/pelbo.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,8 +1,16 @@
 #include "app/command_line.h"
 #include "app/lifecycle.h"
 #include "platform/application.h"
+#include "platform/program.h"
+
+// The installed program is built on its own with this set (see CMakeLists.txt); the one in
+// the build tree, or unpacked from it into a folder of the user's, leaves it unset.
+#ifndef PELBO_INSTALLED
+#define PELBO_INSTALLED 0
+#endif
 
 int main(int argc, char** argv) {
+    platform::SetInstalledProgram(PELBO_INSTALLED != 0);
     if (const auto status = Code::AnswerCommandLine(argc, argv)) {
         return *status;
     }

@@ -23,9 +23,11 @@ namespace {
 constexpr std::int64_t kMaxFileBytes = 64 * 1024;
 constexpr std::size_t kMaxLineBytes = 4 * 1024;
 
-// Where the settings live: the program folder while a settings file is there or one can be
-// made there, so a program in a folder of its own keeps them beside itself; the user's own
-// settings folder otherwise, as for a program installed where its user may not write.
+// Where the settings live. An installed program keeps them in the user's own settings folder,
+// root's too: it never writes into a folder of the system, and what a package takes away
+// again is only what it brought. Any other program (the build tree's, or one unpacked into a
+// folder of the user's) keeps them in its own folder while a settings file is there or one can
+// be made there, and in the user's settings folder otherwise.
 struct SettingsPlace {
     std::string folder;
     bool inProgramFolder;
@@ -36,8 +38,8 @@ struct SettingsPlace {
 
 SettingsPlace FindSettingsPlace() {
     const std::string program = platform::ProgramFolder();
-    if (platform::NameExists(program + "/" + SettingsFileName) ||
-        platform::MayCreateFilesIn(program)) {
+    if (!platform::InstalledProgram() && (platform::NameExists(program + "/" + SettingsFileName) ||
+                                          platform::MayCreateFilesIn(program))) {
         return {program, true};
     }
     return {platform::UserConfigFolder() + "/pelbo", false};

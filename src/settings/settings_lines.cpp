@@ -55,6 +55,23 @@ SettingsLine Line(std::function<T(frmMain&)> get, std::function<void(frmMain&, T
             {}};
 }
 
+// An option's check box. Setting it runs its toggle, which locks or unlocks the field and
+// colours it, but also swaps the field's text and remembered value; the field then gets back
+// both as read from the file, so it shows the number the user left in it, the one Start would
+// have used.
+SettingsLine Option(platform::CheckBox frmMain::*box, platform::TextField frmMain::*field) {
+    return {[box](const SettingsSource& source) { return Format((source.form.*box).Value()); },
+            [box, field](frmMain& form, const std::string& text) {
+                platform::TextField& shown = form.*field;
+                const std::string savedText = shown.Text();
+                const std::string savedTag = shown.Tag();
+                (form.*box).SetValue(Parse<std::int16_t>(text));
+                shown.SetText(savedText);
+                shown.SetTag(savedTag);
+            },
+            {}};
+}
+
 // The folder shown at the time of saving, entered again when applied.
 SettingsLine Folder() {
     return {[](const SettingsSource& source) { return source.folder; },
@@ -91,10 +108,8 @@ const std::array<SettingsLine, kSettingsLineCount>& SettingsLines() {
                    [](frmMain& f, Text v) { f.txtLength.SetTag(v); }),
         Line<Long>([](frmMain& f) { return f.txtLength.BackColor(); },
                    [](frmMain& f, Long v) { f.txtLength.SetBackColor(v); }),
-        Line<Integer>([](frmMain& f) { return f.chkSkip.Value(); },
-                      [](frmMain& f, Integer v) { f.chkSkip.SetValue(v); }),
-        Line<Integer>([](frmMain& f) { return f.chkCrop.Value(); },
-                      [](frmMain& f, Integer v) { f.chkCrop.SetValue(v); }),
+        Option(&frmMain::chkSkip, &frmMain::txtStart),
+        Option(&frmMain::chkCrop, &frmMain::txtLength),
         Line<Integer>([](frmMain&) { return AboutTop; }, [](frmMain&, Integer v) { AboutTop = v; }),
         Line<Integer>([](frmMain&) { return AboutLeft; },
                       [](frmMain&, Integer v) { AboutLeft = v; }),

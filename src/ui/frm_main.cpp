@@ -93,6 +93,9 @@ void frmMain::CreateMenu() {
     mnuFile.SetCaption("&File");
     mnuStart.SetCaption("&Start");
     mnuExit.SetCaption("&Exit");
+    mnuView.SetCaption("&View");
+    mnuRefresh.SetCaption("&Refresh");
+    mnuRefresh.SetShortcut("F5");
     mnuHelp.SetCaption("&Help");
     mnuAbout.SetCaption("&About");
 }
@@ -108,6 +111,7 @@ void frmMain::ConnectEvents() {
     mnuStart.OnClick = [this] { mnuStart_Click(); };
     cmdExit.OnClick = [this] { cmdExit_Click(); };
     mnuExit.OnClick = [this] { mnuExit_Click(); };
+    mnuRefresh.OnClick = [this] { mnuRefresh_Click(); };
     cmdAbout.OnClick = [this] { cmdAbout_Click(); };
     mnuAbout.OnClick = [this] { mnuAbout_Click(); };
 }
@@ -177,6 +181,12 @@ void frmMain::cmdExit_Click() {
 
 void frmMain::mnuExit_Click() {
     cmdExit_Click();
+}
+
+// The views read the folder again when the user asks, to show what other programs (or a run,
+// which leaves them as they were) changed in it meanwhile.
+void frmMain::mnuRefresh_Click() {
+    Code::RetryStep([this] { RefreshFiles(); });
 }
 
 void frmMain::cmdAbout_Click() {

@@ -29,6 +29,8 @@ public:
     platform::MenuItem mnuFile{Form, "mnuFile"};
     platform::MenuItem mnuStart{mnuFile, "mnuStart"};
     platform::MenuItem mnuExit{mnuFile, "mnuExit"};
+    platform::MenuItem mnuView{Form, "mnuView"};
+    platform::MenuItem mnuRefresh{mnuView, "mnuRefresh"};
     platform::MenuItem mnuHelp{Form, "mnuHelp"};
     platform::MenuItem mnuAbout{mnuHelp, "mnuAbout"};
 
@@ -57,6 +59,7 @@ public:
     void mnuStart_Click();
     void cmdExit_Click();
     void mnuExit_Click();
+    void mnuRefresh_Click();
     void cmdAbout_Click();
     void mnuAbout_Click();
 

@@ -3,6 +3,7 @@
 # A scenario is one script in this folder, NAME.sh, that ctest runs twice (see CMakeLists.txt):
 #     bash NAME.sh PROGRAM none      # a bare X server, no window manager
 #     bash NAME.sh PROGRAM openbox   # the same under openbox
+#     bash NAME.sh PROGRAM metacity  # and under metacity
 # It starts like this:
 #     source "$(dirname "$0")/e2e.bash"
 #     e2e_begin "$@"                 # private X server (and window manager), fresh folders
@@ -64,10 +65,10 @@ e2e_cleanup() {
 }
 
 # e2e_begin PROGRAM WM: checks the tools, starts the X server and the window manager (WM is
-# "none" or "openbox"), and makes the folders: $E2E_PROGRAM_DIR holds the program, its
+# "none", "openbox" or "metacity"), and makes the folders: $E2E_PROGRAM_DIR holds the program, its
 # settings and is where it starts; $E2E_DATA holds the files to trim.
 e2e_begin() {
-    [ $# -ge 2 ] || e2e_fail "usage: $0 PROGRAM none|openbox"
+    [ $# -ge 2 ] || e2e_fail "usage: $0 PROGRAM none|openbox|metacity"
     E2E_PROGRAM="$1"
     E2E_WM="$2"
     [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $E2E_PROGRAM"
@@ -75,8 +76,8 @@ e2e_begin() {
     for tool in Xvfb xdotool xprop xwininfo import convert xclip setpriv; do
         command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (./scripts/test installs it)"
     done
-    if [ "$E2E_WM" = openbox ] && ! command -v openbox >/dev/null; then
-        e2e_fail "openbox is not installed (./scripts/test installs it)"
+    if [ "$E2E_WM" != none ] && ! command -v "$E2E_WM" >/dev/null; then
+        e2e_fail "$E2E_WM is not installed (./scripts/test installs it)"
     fi
     E2E_WORK="$(mktemp -d /tmp/pelbo-e2e.XXXXXX)"
     trap e2e_cleanup EXIT
@@ -92,6 +93,8 @@ e2e_begin() {
     e2e_start_x
     if [ "$E2E_WM" = openbox ]; then
         e2e_start_openbox
+    elif [ "$E2E_WM" = metacity ]; then
+        e2e_start_metacity
     elif [ "$E2E_WM" != none ]; then
         e2e_fail "unknown window manager '$E2E_WM'"
     fi
@@ -114,6 +117,13 @@ e2e_start_openbox() {
     e2e_orphan_guard openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_WM_PID=$!
     e2e_poll "$E2E_WAIT" e2e_wm_running || e2e_fail "openbox did not take the screen"
+}
+
+# metacity, GNOME's classic window manager, on its own: no compositing, no session.
+e2e_start_metacity() {
+    e2e_orphan_guard metacity --replace --no-composite --sm-disable >"$E2E_WORK/metacity.log" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_poll "$E2E_WAIT" e2e_wm_running || e2e_fail "metacity did not take the screen"
 }
 
 e2e_wm_running() {

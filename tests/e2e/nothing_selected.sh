@@ -2,7 +2,7 @@
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file a.bin 100
-e2e_ini 11=1
+e2e_ini 5=1024 11=1
 e2e_launch
 e2e_key alt+s
 e2e_answer 'Duh!' Return

@@ -11,7 +11,7 @@ e2e_file "$latin1" 100
 e2e_file "$lone" 100
 e2e_file "$mark" 100
 e2e_file $'inside\xe9.bin' 100 "$folder"
-e2e_ini 5=0 6=10 11=1
+e2e_ini 5=10 6=10 11=1
 e2e_launch
 e2e_main_layout
 # Listed as \xFF.bin, caf\xE9.bin and the mark, in that order. The lone \xff alone first:

@@ -20,7 +20,7 @@ e2e_expect_log "$E2E_DATA" a.bin processed
 e2e_expect_ini 5 12 6 1024 7 -2147483643 11 1 16 "$E2E_DATA"
 
 # The file is whole, so the next start takes it (a deleted one would leave the option off and
-# the home folder shown); the option on offers its remembered value again.
+# the home folder shown); the option on shows the number left in it, and remembers 1024.
 e2e_launch
 e2e_exit
-e2e_expect_ini 5 1024 6 1024 7 -2147483643 11 1 16 "$E2E_DATA"
+e2e_expect_ini 5 12 6 1024 7 -2147483643 11 1 16 "$E2E_DATA"

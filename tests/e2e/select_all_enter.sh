@@ -3,7 +3,7 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file a.bin 100
 e2e_file b.bin 5
-e2e_ini 8=0 9=40 12=1
+e2e_ini 8=40 9=40 12=1
 e2e_launch
 e2e_key ctrl+a Return
 e2e_answer 'Done!' Return

@@ -3,7 +3,7 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file top.bin 100
 e2e_file inner.bin 100 "$E2E_DATA/sub"
-e2e_ini 5=0 6=25 11=1
+e2e_ini 5=25 6=25 11=1
 e2e_launch
 e2e_key Tab Down Return        # the tree: from the folder shown to its first subfolder, enter it
 e2e_main_layout

@@ -252,6 +252,32 @@ TEST(ModalWindows, ShowModalActivatesTheWindowAndReturnsWhenItIsHidden) {
     EXPECT_TRUE(modal.Loaded());  // hidden, not unloaded
 }
 
+// A modal window minimized by the window manager comes back, and its owner stays blocked;
+// a window that is not modal may stay minimized.
+TEST(ModalWindows, AModalWindowMinimizedComesBackAndOneThatIsNotStaysAway) {
+    Window owner("frmOwner");
+    Window modal("frmModal");
+    modal.SetBorder(Window::Border::FixedDialog);
+    owner.Show();
+    bool cameBack = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* widget = Find(modal, "frmModal");
+        widget->setWindowState(Qt::WindowMinimized);  // as the window manager reports it
+        QTimer::singleShot(50, [&, widget] {
+            cameBack = !widget->isMinimized() && widget->isVisible() &&
+                       QApplication::activeModalWidget() == widget;
+            modal.Hide();
+        });
+    });
+    modal.ShowModal(owner);
+    EXPECT_TRUE(cameBack);
+
+    QWidget* ownerWidget = Find(owner, "frmOwner");
+    ownerWidget->setWindowState(Qt::WindowMinimized);
+    QTest::qWait(50);
+    EXPECT_TRUE(ownerWidget->isMinimized());
+}
+
 // At the usual 96 dots per inch a pixel is 15 twips, so design sizes come back exactly.
 TEST(WindowGeometry, ClientSizeAndControlPlacesComeBackInTwips) {
     Window window("frmTest");

@@ -371,15 +371,67 @@ TEST_F(SettingsTest, AHugeFileOfOneLineIsOfTheWrongShape) {
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
-TEST_F(SettingsTest, SkipSavedOnShowsItsRememberedValueUnlocked) {
-    WriteBytes(programFolder_ + "/pelbo.ini", FileOf(GoodLines()));
+// An option saved with its check box set: the field shows the text saved (what the user left
+// in it), keeps the remembered value saved beside it, and is locked and coloured as the box
+// says.
+struct SavedOption {
+    const char* name;
+    std::size_t textLine;  // the field's text; its remembered value and colour follow it
+    std::size_t boxLine;
+    platform::CheckBox frmMain::*box;
+    platform::TextField frmMain::*field;
+    const char* boxValue;
+    bool unlocked;
+};
+
+class SavedOptions : public SettingsTest, public ::testing::WithParamInterface<SavedOption> {};
+
+TEST_P(SavedOptions, ShowTheTextSavedAndKeepTheirRememberedValue) {
+    const SavedOption& option = GetParam();
+    auto lines = GoodLines();
+    lines[11] = lines[12] = "0";
+    lines[option.textLine] = "5";
+    lines[option.textLine + 1] = "4096";
+    lines[option.textLine + 2] = option.unlocked ? kWindowColour : kFaceColour;
+    lines[option.boxLine] = option.boxValue;
+    WriteBytes(programFolder_ + "/pelbo.ini", FileOf(lines));
     Code::LoadSettings(*form_);
-    EXPECT_EQ(form_->chkSkip.Value(), 1);
-    EXPECT_EQ(form_->txtStart.Text(), "1024");
-    EXPECT_EQ(form_->txtStart.Tag(), "1024");
-    EXPECT_FALSE(form_->txtStart.Locked());
-    EXPECT_EQ(form_->txtStart.BackColor(), platform::colour::WindowBackground);
+    const platform::TextField& field = (*form_).*option.field;
+    EXPECT_EQ(((*form_).*option.box).Value(), std::stoi(option.boxValue));
+    EXPECT_EQ(field.Text(), "5");
+    EXPECT_EQ(field.Tag(), "4096");
+    EXPECT_EQ(field.Locked(), !option.unlocked);
+    EXPECT_EQ(field.BackColor(),
+              option.unlocked ? platform::colour::WindowBackground : platform::colour::ButtonFace);
+    // A grey box counts as on.
     EXPECT_TRUE(form_->cmdStart.Enabled());
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    // Saved again, the file is the same.
+    EXPECT_EQ(SaveAndRead(), FileOf(lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedOptions,
+                         ::testing::Values(SavedOption{"skip_on", 5, 11, &frmMain::chkSkip,
+                                                       &frmMain::txtStart, "1", true},
+                                           SavedOption{"crop_on", 8, 12, &frmMain::chkCrop,
+                                                       &frmMain::txtLength, "1", true},
+                                           SavedOption{"skip_grey", 5, 11, &frmMain::chkSkip,
+                                                       &frmMain::txtStart, "2", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// What the user typed into a field that is on comes back after a restart, and so does the
+// value the field remembers for when it is turned off and on again.
+TEST_F(SettingsTest, ANumberTypedIntoAnOptionThatIsOnComesBack) {
+    form_->chkSkip.SetValue(1);  // offers 1024
+    form_->txtStart.SetText("5");
+    SaveAndRead();
+    NewWindow();
+    Code::LoadSettings(*form_);
+    EXPECT_EQ(form_->txtStart.Text(), "5");
+    form_->chkSkip.SetValue(0);
+    EXPECT_EQ(form_->txtStart.Text(), "0");
+    form_->chkSkip.SetValue(1);
+    EXPECT_EQ(form_->txtStart.Text(), "5");
 }
 
 TEST_F(SettingsTest, CropSavedOffShowsItsLineLocked) {
@@ -657,6 +709,51 @@ TEST_F(SettingsOfTheUser, WithoutAnAbsoluteConfigFolderTheyLiveInDotConfig) {
         std::filesystem::remove_all(home_ + "/.config");
     }
     EXPECT_FALSE(Exists("relative"));
+}
+
+// The installed program keeps its settings in the user's folder even where it could write
+// beside itself (root, in /usr/bin): a settings file there is neither read nor replaced, and
+// nothing is made beside the program.
+class SettingsOfTheInstalledProgram : public SettingsTest {
+protected:
+    SettingsOfTheInstalledProgram() {
+        std::filesystem::create_directory(home_);
+        platform::SetInstalledProgram(true);
+    }
+    ~SettingsOfTheInstalledProgram() override { platform::SetInstalledProgram(false); }
+
+    const std::string home_ = programFolder_ + "/home";
+    const std::string config_ = programFolder_ + "/config";
+    ScopedVariable homeVariable_{"HOME", home_.c_str()};
+    ScopedVariable configVariable_{"XDG_CONFIG_HOME", config_.c_str()};
+};
+
+TEST_F(SettingsOfTheInstalledProgram, NeverUseTheProgramFolder) {
+    const std::string besideProgram = FileOf(GoodLines());
+    for (const bool fileBeside : {false, true}) {
+        std::filesystem::remove_all(config_);
+        std::filesystem::remove(programFolder_ + "/pelbo.ini");
+        if (fileBeside) {
+            WriteBytes(programFolder_ + "/pelbo.ini", besideProgram);
+        }
+        NewWindow();
+        platform::ChangeFolder(workFolder_);
+        Code::LoadSettings(*form_);
+        ExpectDesignState();
+        EXPECT_EQ(platform::CurrentFolder(), home_);
+
+        platform::ChangeFolder(workFolder_);
+        Code::SaveSettings(*form_);
+        EXPECT_EQ(ReadBytes(config_ + "/pelbo/pelbo.ini"), FileOf(LinesFor(workFolder_)));
+        const std::set<std::string> beside =
+            fileBeside ? std::set<std::string>{"config", "home", "pelbo.ini", "work"}
+                       : std::set<std::string>{"config", "home", "work"};
+        EXPECT_EQ(Entries(), beside);
+        if (fileBeside) {
+            EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), besideProgram);
+        }
+    }
+    EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
 // The program folder is used whenever it holds a settings file, even one it may not replace.

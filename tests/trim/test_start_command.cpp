@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -566,6 +569,109 @@ TEST_F(ProgressRun, TheBarCountsTheBytesOfTheWholeSelection) {
     }
     EXPECT_EQ(ReadBytes(odd), contents[odd]);  // not cropped: its length was the crop length
 }
+
+// An error during a run, shown in a real message box with the progress window's usual delay
+// and redraw interval: the progress window is up under the box, names the file the error is
+// about, and stays under it past the delay after which it would come up by itself.
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> files;  // all selected; the last one's backup cannot be removed
+    const char* fileLine;
+};
+
+class ErrorDuringARun : public StartCommand, public ::testing::WithParamInterface<ErrorCase> {
+protected:
+    struct Seen {
+        QString title;
+        bool progressShown = false;
+        bool boxOnTop = false;
+        bool boxOwnedByProgress = false;
+        QStringList progressText;
+    };
+
+    static QWidget* ProgressWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "frmProgress") {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    // Answers each box once it has been up for longer than the progress window's delay:
+    // Cancel for an error, OK for the end; records what was on the screen then.
+    void AnswerBoxes() {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            const auto now = std::chrono::steady_clock::now();
+            if (box != nullptr && box != box_) {
+                box_ = box;
+                since_ = now;
+            }
+            if (box_ == nullptr || now - since_ < std::chrono::milliseconds(700)) {
+                return;
+            }
+            QMessageBox* up = box_;
+            box_ = nullptr;
+            QWidget* progress = ProgressWindow();
+            Seen shown;
+            shown.title = up->windowTitle();
+            shown.progressShown = progress != nullptr && progress->isVisible();
+            shown.boxOnTop = QApplication::activeModalWidget() == up;
+            shown.boxOwnedByProgress = progress != nullptr && up->parentWidget() == progress;
+            if (progress != nullptr) {
+                shown.progressText = progress->findChild<QLabel*>("lblText")->text().split('\n');
+            }
+            seen_.push_back(shown);
+            QAbstractButton* answer = up->button(QMessageBox::Cancel);
+            (answer != nullptr ? answer : up->button(QMessageBox::Ok))->click();
+        });
+        poll_.start(5);
+    }
+
+    QTimer poll_;
+    QMessageBox* box_ = nullptr;
+    std::chrono::steady_clock::time_point since_;
+    std::vector<Seen> seen_;
+};
+
+TEST_P(ErrorDuringARun, ShowsOverTheProgressWindowThatNamesItsFile) {
+    const ErrorCase& example = GetParam();
+    std::vector<std::pair<std::string, std::size_t>> files;
+    for (const auto& name : example.files) {
+        files.push_back({name, 100});
+    }
+    MakeFiles(files);
+    // A backup that is a folder with a file in it cannot be removed, by root either.
+    const std::string failing = example.files.back();
+    ASSERT_EQ(::mkdir((failing + ".bak").c_str(), 0700), 0);
+    WriteBytes(failing + ".bak/keep", "");
+    Select(example.files);
+    platform::SetDialogResponder({});
+    AnswerBoxes();
+    Run("10", "0");
+
+    // The backup that cannot be removed, then the older backup kept (Cancel to both), then the
+    // end of the run.
+    ASSERT_EQ(seen_.size(), 3u);
+    for (std::size_t box = 0; box < 2; ++box) {
+        const Seen& shown = seen_[box];
+        EXPECT_TRUE(shown.title.startsWith("Error# ")) << shown.title.toStdString();
+        EXPECT_TRUE(shown.progressShown) << box;
+        EXPECT_TRUE(shown.boxOnTop) << box;
+        EXPECT_TRUE(shown.boxOwnedByProgress) << box;
+        EXPECT_EQ(shown.progressText.value(0).toStdString(), example.fileLine) << box;
+        EXPECT_EQ(shown.progressText.value(1).toStdString(), failing) << box;
+    }
+    EXPECT_EQ(seen_[2].title, "Done!");
+    EXPECT_EQ(ReadBytes(failing), contents[failing]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorDuringARun,
+    ::testing::Values(ErrorCase{"on_the_first_file", {"locked"}, "File 1 of 1"},
+                      ErrorCase{"after_a_file_done", {"big", "imm"}, "File 2 of 2"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A bad field is reported with its text before anything is touched, not even the log.
 struct FieldCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -7,8 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/drives.h"
 #include "platform/events.h"
@@ -126,6 +129,8 @@ TEST_F(MainWindow, CaptionsFontsAndTheStartingStateOfTheOptions) {
     EXPECT_EQ(form.mnuFile.Caption(), "&File");
     EXPECT_EQ(form.mnuStart.Caption(), "&Start");
     EXPECT_EQ(form.mnuExit.Caption(), "&Exit");
+    EXPECT_EQ(form.mnuView.Caption(), "&View");
+    EXPECT_EQ(form.mnuRefresh.Caption(), "&Refresh");
     EXPECT_EQ(form.mnuHelp.Caption(), "&Help");
     EXPECT_EQ(form.mnuAbout.Caption(), "&About");
     for (const char* name : {"cmdStart", "cmdExit", "cmdAbout"}) {
@@ -245,6 +250,91 @@ TEST_F(MainWindow, RetryEntersTheFolderOnceItCanBeEntered) {
     Activate("sub");
     EXPECT_EQ(dialogs.Shown().size(), 1u);
     ExpectViewsOn(folder.Path() + "/sub");
+}
+
+// What changed in the folder since it was shown appears when the user asks for it: F5 from
+// any control, or View > Refresh. A folder that cannot be read then is offered for retry.
+TEST_F(MainWindow, F5AndViewRefreshReadTheFolderAgain) {
+    const auto listed = [this](const std::string& name) {
+        const Names names = Entries(form.File1);
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const std::function<void()> asks[] = {
+        [this] { Key("File1", Qt::Key_F5); },
+        [this] { Key("txtStart", Qt::Key_F5); },
+        [this] { Key("Dir1", Qt::Key_F5); },
+        [this] { qobject_cast<QAction*>(Find<QObject>(form.Form, "mnuRefresh"))->trigger(); },
+    };
+    int made = 0;
+    for (const auto& ask : asks) {
+        const std::string name = "new" + std::to_string(++made);
+        WriteBytes(name, "x");
+        std::filesystem::create_directory("folder" + std::to_string(made));
+        EXPECT_EQ(Entries(form.File1).size(), static_cast<std::size_t>(made + 1)) << name;
+        ask();
+        EXPECT_EQ(Entries(form.File1).size(), static_cast<std::size_t>(made + 2)) << name;
+        EXPECT_TRUE(listed(name)) << name;
+        EXPECT_NE(Find<QTreeWidget>(form.Form, "Dir1")
+                      ->findItems(QString::fromStdString("folder" + std::to_string(made)),
+                                  Qt::MatchExactly | Qt::MatchRecursive)
+                      .size(),
+                  0)
+            << name;
+    }
+    EXPECT_TRUE(dialogs.Shown().empty());
+
+    WriteBytes("later", "x");
+    platform::faults::FailAt(platform::faults::Step::CurrentFolder, EIO);
+    dialogs.Answer(PromptAnswer::Retry);
+    Key("File1", Qt::Key_F5);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 57");
+    EXPECT_TRUE(listed("later"));
+}
+
+// A screen reader hears each view and field by what it is for: the drive list by its name,
+// with the drive as its value, and the folder tree's one column under the tree's name.
+TEST_F(MainWindow, ScreenReadersHearTheControlsByTheirNames) {
+    const std::pair<const char*, const char*> names[] = {{"Drive1", "Drive"},
+                                                         {"Dir1", "Folders"},
+                                                         {"File1", "Files"},
+                                                         {"txtStart", "Bytes to skip"},
+                                                         {"txtLength", "Bytes to keep"}};
+    for (const auto& [control, name] : names) {
+        QAccessibleInterface* described =
+            QAccessible::queryAccessibleInterface(Find(form.Form, control));
+        ASSERT_NE(described, nullptr) << control;
+        EXPECT_EQ(described->text(QAccessible::Name).toStdString(), name) << control;
+    }
+    QAccessibleInterface* drive = QAccessible::queryAccessibleInterface(Find(form.Form, "Drive1"));
+    EXPECT_EQ(drive->role(), QAccessible::ComboBox);
+    EXPECT_EQ(drive->text(QAccessible::Value).toStdString(), form.Drive1.Drive());
+    ASSERT_EQ(drive->childCount(), 1);
+    EXPECT_EQ(drive->child(0)->childCount(), Find<QComboBox>(form.Form, "Drive1")->count());
+    EXPECT_EQ(Find<QTreeWidget>(form.Form, "Dir1")->headerItem()->text(0), "Folders");
+}
+
+// A locked field is read-only to a screen reader, and an unlocked one editable: it may then be
+// changed through the reader too, and reads as the field shows.
+TEST_F(MainWindow, ScreenReadersHearWhetherAFieldTakesTyping) {
+    QAccessibleInterface* field =
+        QAccessible::queryAccessibleInterface(Find(form.Form, "txtStart"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_TRUE(field->state().readOnly);
+    EXPECT_FALSE(field->state().editable);
+    EXPECT_EQ(field->editableTextInterface(), nullptr);
+    ASSERT_NE(field->textInterface(), nullptr);
+    EXPECT_EQ(field->textInterface()->text(0, field->textInterface()->characterCount()), "0");
+
+    form.chkSkip.SetValue(1);
+    EXPECT_FALSE(field->state().readOnly);
+    EXPECT_TRUE(field->state().editable);
+    EXPECT_EQ(field->text(QAccessible::Value), "1024");
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    field->editableTextInterface()->replaceText(1, 4, "5");
+    EXPECT_EQ(form.txtStart.Text(), "15");
+    EXPECT_EQ(field->textInterface()->text(0, 2), "15");
 }
 
 class MainWindowDrives : public MainWindow {

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
+#include "platform/accessibility.h"
 #include "platform/end_requests.h"
 #include "platform/identity.h"
 #include "platform/message_boxes.h"
+#include "platform/modal_windows.h"
 
 namespace platform {
 
@@ -18,6 +20,8 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startUp,
     // The program ends only through its shut-down, never because its last window was hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     UseMessageBoxes();
+    KeepModalWindowsShown();
+    DescribeControlsByName();
     WatchEndRequests();
     startUp();
     const int status = QApplication::exec();

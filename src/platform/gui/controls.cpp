@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,6 +18,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QValidator>
 #include <cmath>
 #include <map>
@@ -332,7 +334,13 @@ std::string Control::AccessibleName() const {
 }
 
 void Control::SetAccessibleName(const std::string& name) {
-    peer_->Widget()->setAccessibleName(ToQt(name));
+    QWidget* widget = peer_->Widget();
+    widget->setAccessibleName(ToQt(name));
+    // A screen reader hears a tree's column by its heading, hidden or not, which would
+    // otherwise be its number.
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        tree->setHeaderLabel(ToQt(name));
+    }
 }
 
 Frame::Frame(Container& parent, std::string name)
@@ -509,6 +517,15 @@ bool MenuItem::Enabled() const {
 
 void MenuItem::SetEnabled(bool enabled) {
     impl_->action->setEnabled(enabled);
+}
+
+void MenuItem::SetShortcut(const std::string& key) {
+    const QKeySequence sequence(ToQt(key));
+    if (sequence.isEmpty()) {
+        Raise(err::InvalidPropertyValue);
+    }
+    impl_->action->setShortcut(sequence);
+    impl_->action->setShortcutContext(Qt::WindowShortcut);
 }
 
 }  // namespace platform

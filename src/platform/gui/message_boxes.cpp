@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/dialogs.h"
+#include "platform/progress.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
@@ -45,6 +46,8 @@ void KeepRoomForTitle(QMessageBox& box) {
 }
 
 PromptAnswer ShowMessageBox(const DialogRequest& request) {
+    // A box during a run belongs to the progress window, which comes up first.
+    ProgressWindow::ShowBeforeDialog();
     QMessageBox box(
         request.icon == DialogIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
         QString::fromStdString(request.title), QString::fromStdString(request.text),

@@ -30,6 +30,20 @@ std::chrono::milliseconds& RedrawInterval() {
     return interval;
 }
 
+// Qt's progress dialog, which can be told to come up at once; it then no longer comes up by
+// itself when the show delay is over.
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::forceShow;
+    using QProgressDialog::QProgressDialog;
+};
+
+// The progress window of the run in progress, if any: there is one run at a time.
+ProgressWindow*& Current() {
+    static ProgressWindow* window = nullptr;
+    return window;
+}
+
 }  // namespace
 
 // Qt's progress dialog: it comes up by itself once the run has lasted the show delay (or
@@ -37,7 +51,7 @@ std::chrono::milliseconds& RedrawInterval() {
 // wasCanceled and hide it at once.
 struct ProgressWindow::Impl {
     const RunInProgress run;
-    std::unique_ptr<QProgressDialog> dialog;
+    std::unique_ptr<ProgressDialog> dialog;
     QLabel* text = nullptr;
     Clock::time_point lastRedraw;
     bool redrawn = false;
@@ -49,7 +63,7 @@ struct ProgressWindow::Impl {
     std::int64_t total = 0;
 
     explicit Impl(const std::string& caption)
-        : dialog(std::make_unique<QProgressDialog>(QApplication::activeWindow())) {
+        : dialog(std::make_unique<ProgressDialog>(QApplication::activeWindow())) {
         dialog->setObjectName(QStringLiteral("frmProgress"));
         dialog->setWindowTitle(ToQt(caption));
         dialog->setWindowModality(Qt::ApplicationModal);
@@ -90,9 +104,15 @@ struct ProgressWindow::Impl {
     }
 };
 
-ProgressWindow::ProgressWindow(std::string caption) : impl_(std::make_unique<Impl>(caption)) {}
+ProgressWindow::ProgressWindow(std::string caption) : impl_(std::make_unique<Impl>(caption)) {
+    Current() = this;
+}
 
-ProgressWindow::~ProgressWindow() = default;
+ProgressWindow::~ProgressWindow() {
+    if (Current() == this) {
+        Current() = nullptr;
+    }
+}
 
 void ProgressWindow::StartFile(std::int64_t number, std::int64_t count, const std::string& name) {
     impl_->number = number;
@@ -113,6 +133,22 @@ bool ProgressWindow::Cancelled() const {
 
 bool ProgressWindow::StopBeforeNextFile() const {
     return Cancelled() || EndRequested();
+}
+
+void ProgressWindow::ShowBeforeDialog() {
+    ProgressWindow* window = Current();
+    if (window == nullptr || window->Cancelled()) {
+        return;
+    }
+    Impl& impl = *window->impl_;
+    // Up to date whatever the redraw interval, and shown now instead of once the show delay is
+    // over, which would put it over the dialog.
+    impl.dialog->setLabelText(impl.Text());
+    impl.dialog->setValue(impl.BarValue());
+    impl.dialog->forceShow();
+    impl.lastRedraw = Clock::now();
+    impl.redrawn = true;
+    QApplication::processEvents();
 }
 
 void ProgressWindow::SetShowDelay(std::chrono::milliseconds delay) {

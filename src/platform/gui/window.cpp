@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/qt_peer.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 
@@ -293,8 +294,11 @@ struct Window::Impl {
     }
 
     // A window manager maximizes a window only when asked through the window's state, and
-    // does so some time later; the size is taken at once so the resize handler sees it before
-    // the setting returns, and the manager's own size, when it comes, is one more resize.
+    // does so some time later, with its title bar; the manager's size, when it comes, is one
+    // more resize. The window is not given the whole area itself under a manager: one that
+    // sees a window of the screen's size before it has framed it (metacity) makes it a
+    // full-screen window without a title bar. With no manager nobody else would, so the window
+    // takes the whole area at once, and the resize handler sees it before the setting returns.
     void ApplyState(std::int16_t newState) {
         Apply([&] {
             if (state == Normal) {
@@ -309,7 +313,7 @@ struct Window::Impl {
                     const QScreen* screen = widget->screen() != nullptr
                                                 ? widget->screen()
                                                 : QGuiApplication::primaryScreen();
-                    if (oldState == Normal) {
+                    if (oldState == Normal && !WindowManagerRunning()) {
                         widget->setGeometry(screen->availableGeometry() - FrameMargins());
                     }
                     widget->setWindowState(Qt::WindowMaximized);

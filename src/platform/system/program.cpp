@@ -15,6 +15,11 @@ std::string& ProgramFolderOverride() {
     return path;
 }
 
+bool& Installed() {
+    static bool installed = false;
+    return installed;
+}
+
 EndHook& EndProgramHook() {
     static EndHook hook;
     return hook;
@@ -38,6 +43,14 @@ std::string ProgramFolder() {
 
 void OverrideProgramFolder(const std::string& path) {
     ProgramFolderOverride() = path;
+}
+
+bool InstalledProgram() {
+    return Installed();
+}
+
+void SetInstalledProgram(bool installed) {
+    Installed() = installed;
 }
 
 void SetEndProgramHook(EndHook hook) {

@@ -163,6 +163,9 @@ public:
     void SetCaption(const std::string& caption);
     bool Enabled() const;
     void SetEnabled(bool enabled);
+    // A key that runs the item from anywhere in its window, as Qt names it ("F5"); shown
+    // beside the caption.
+    void SetShortcut(const std::string& key);
     const std::string& Name() const { return name_; }
 
     std::function<void()> OnClick;

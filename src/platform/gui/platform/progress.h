@@ -30,6 +30,11 @@ public:
     // program is waiting for it, which lets the file at work finish first.
     bool StopBeforeNextFile() const;
 
+    // A dialog is about to come up during the run (an error about the file at work): the
+    // window shows now, naming that file, so that the dialog opens over it and is never
+    // covered by it later. Nothing when no run is in progress or it was cancelled.
+    static void ShowBeforeDialog();
+
     // How long a run goes before the window comes up; tests shorten it.
     static void SetShowDelay(std::chrono::milliseconds delay);
     // How often at most it redraws and takes events; tests make it every time.

@@ -11,6 +11,12 @@ std::string ProgramFolder();
 // Tests put the program folder somewhere of their own; an empty path undoes it.
 void OverrideProgramFolder(const std::string& path);
 
+// Whether this is the program as installed (by the Debian package or `cmake --install`), which
+// is built apart from the one in the build tree and says so once at its start. False until
+// then; tests set it and put it back.
+bool InstalledProgram();
+void SetInstalledProgram(bool installed);
+
 // Ends the program: every window goes and every open file is closed.
 [[noreturn]] void EndProgram();
 
