@@ -71,6 +71,11 @@ void WriteNewContent(const platform::Folder& folder, platform::ByteReader& sourc
 // name is resolved against the run's folder. Its name never stands for a partial file: the
 // new content is complete under a hidden name before it takes the file's place.
 void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength) {
+    ProcessFile(fileName, skipCount, cropLength, {});
+}
+
+bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
+                 const TrimCheck& goAhead) {
     if (skipCount < 0) {
         platform::Raise(platform::err::InvalidArgument);
     }
@@ -81,6 +86,9 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     }
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
+    if (goAhead && !goAhead(source.StateAtOpen())) {
+        return false;
+    }
     FoundUnderItsName(source);
     RunLog log;
     // Trimming the log itself puts a new file under its name; the line belongs in that one.
@@ -121,6 +129,7 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
         }
         throw;
     }
+    return true;
 }
 
 }  // namespace Code

@@ -104,6 +104,8 @@ void frmMain::ConnectEvents() {
     Dir1.OnChange = [this] { Dir1_Change(); };
     chkSkip.OnClick = [this] { chkSkip_Click(); };
     chkCrop.OnClick = [this] { chkCrop_Click(); };
+    // F5 reads the views again, so a list that no longer shows what is there can be renewed.
+    Form.OnRefreshKey = [this] { Code::RetryStep([this] { RefreshFiles(); }); };
     cmdStart.OnClick = [this] { cmdStart_Click(); };
     mnuStart.OnClick = [this] { mnuStart_Click(); };
     cmdExit.OnClick = [this] { cmdExit_Click(); };

@@ -247,6 +247,12 @@ e2e_expect_missing() {
 # main window; $E2E_MAIN is the window's id.
 e2e_launch() {
     cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
+    e2e_launch_again
+}
+
+# e2e_launch_again: starts the program already in the program folder once more, beside one
+# still running, and sets $E2E_PROGRAM_PID and $E2E_MAIN to the new one's.
+e2e_launch_again() {
     (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
@@ -273,14 +279,21 @@ e2e_wait_title() {
 }
 
 # e2e_answer TITLE KEY...: waits for the dialog, gives it the keyboard, presses the keys and
-# waits for it to go.
+# waits for it to go (that window: another dialog of the same title may follow at once).
 e2e_answer() {
     local title="$1"
     shift
     e2e_wait_title "$title"
-    e2e_focus "$WINDOW"
+    local answered="$WINDOW"
+    e2e_focus "$answered"
     e2e_key "$@"
-    e2e_wait_gone "$title"
+    e2e_poll "$E2E_WAIT" e2e_window_gone "$title" "$answered" || e2e_fail "the window '$title' stays"
+}
+
+# e2e_window_gone TITLE ID: whether the window ID is no longer among those shown of that title.
+e2e_window_gone() {
+    ! { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name "^$1\$" 2>/dev/null ||
+        true; } | grep -qx "$2"
 }
 
 # e2e_wait_gone TITLE: waits until no window of that title is shown.

@@ -101,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"YesClicked", DialogButtons::YesNo, Click(QMessageBox::Yes), PromptAnswer::Yes},
         AnswerCase{"NoClicked", DialogButtons::YesNo, Click(QMessageBox::No), PromptAnswer::No},
         AnswerCase{"YesNoEscape", DialogButtons::YesNo, Press(Qt::Key_Escape), PromptAnswer::No},
-        AnswerCase{"YesNoEnter", DialogButtons::YesNo, Press(Qt::Key_Return), PromptAnswer::Yes}),
+        AnswerCase{"YesNoEnter", DialogButtons::YesNo, Press(Qt::Key_Return), PromptAnswer::Yes},
+        AnswerCase{"DefaultNoYesClicked", DialogButtons::YesNoDefaultNo, Click(QMessageBox::Yes),
+                   PromptAnswer::Yes},
+        AnswerCase{"DefaultNoEnter", DialogButtons::YesNoDefaultNo, Press(Qt::Key_Return),
+                   PromptAnswer::No},
+        AnswerCase{"DefaultNoEscape", DialogButtons::YesNoDefaultNo, Press(Qt::Key_Escape),
+                   PromptAnswer::No}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct LookCase {

@@ -62,6 +62,11 @@ PromptAnswer ShowMessageBox(const DialogRequest& request) {
             box.setDefaultButton(QMessageBox::Yes);
             box.setEscapeButton(QMessageBox::No);
             break;
+        case DialogButtons::YesNoDefaultNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
     }
     box.setTextFormat(Qt::PlainText);
     KeepRoomForTitle(box);

@@ -411,6 +411,14 @@ Window::Window(std::string name) : impl_(std::make_unique<Impl>(*this)), name_(s
         QKeySequence(Qt::Key_Escape), impl_->widget,
         [this] { RunHandler([this] { Impl::Press(impl_->cancelButton.data()); }); },
         Qt::WindowShortcut);
+    new QShortcut(
+        QKeySequence(Qt::Key_F5), impl_->widget,
+        [this] {
+            if (OnRefreshKey) {
+                RunHandler(OnRefreshKey);
+            }
+        },
+        Qt::WindowShortcut);
 }
 
 Window::~Window() {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,22 +82,10 @@ ByteReader Folder::OpenLocked(const std::string& name) const {
     if (!S_ISREG(info.st_mode)) {
         Raise(err::PathFileAccess);
     }
+    ByteReader reader(fd.Release(), name, info);
     // The lock belongs to this open file, not to the name: it stays with the file through the
     // renames of a trim, and ends when the descriptor is closed or the process dies.
-    faults::Check(Step::Lock);
-    bool locked = true;
-    while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EWOULDBLOCK) {
-            Raise(err::FileAlreadyOpen);
-        }
-        locked = false;  // a file system without locks (ENOLCK and the like)
-        break;
-    }
-    ByteReader reader(fd.Release(), name, info);
-    reader.locked_ = locked;
+    reader.locked_ = reader.Lock();
     // Another run may have finished with the file and moved it to its backup name while this
     // one waited between opening and locking.
     if (!Leads(name, reader)) {

@@ -84,6 +84,8 @@ public:
     std::function<void()> OnLoad;
     std::function<void()> OnResize;
     std::function<void()> OnActivate;
+    // The key F5, which asks for what the window shows to be read again.
+    std::function<void()> OnRefreshKey;
     std::function<void(std::int16_t& cancel)> OnUnload;
 
 private:
