@@ -284,10 +284,15 @@ e2e_answer() {
     local title="$1"
     shift
     e2e_wait_title "$title"
-    local answered="$WINDOW"
-    e2e_focus "$answered"
-    e2e_key "$@"
-    e2e_poll "$E2E_WAIT" e2e_window_gone "$title" "$answered" || e2e_fail "the window '$title' stays"
+    local answered="$WINDOW" deadline=$((SECONDS + E2E_WAIT))
+    # A dialog that comes up the moment the one before went may miss keys sent before the
+    # window manager has settled its focus; keys that changed nothing are sent again.
+    while :; do
+        e2e_focus "$answered"
+        e2e_key "$@"
+        ! e2e_poll 3 e2e_window_gone "$title" "$answered" || return 0
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the window '$title' stays"
+    done
 }
 
 # e2e_window_gone TITLE ID: whether the window ID is no longer among those shown of that title.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/controls.h"
 #include "platform/faults.h"
@@ -327,6 +328,42 @@ TEST_F(StartCommand, ASecondStartOnTheSameListAsksAndAFreshListDoesNot) {
     EXPECT_EQ(ReadBytes("a.bak"), contents["a"].substr(10));
     ASSERT_EQ(dialogs.Shown().size(), 5u);  // no question before the last "Done!"
     EXPECT_EQ(dialogs.Shown().back().title, "Done!");
+}
+
+// Another run works in the folder: it holds the log's lock. Start says so before it changes
+// anything; Retry, once that run has ended, trims the files.
+TEST_F(StartCommand, ARunInAFolderAnotherRunWorksInIsRefusedUntilRetryAfterItsEnd) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    WriteBytes("pelbo.log", "");
+    int otherRun = ::open("pelbo.log", O_WRONLY | O_APPEND);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(otherRun, F_OFD_SETLK, &whole), 0);
+    dialogs.Answer(PromptAnswer::Cancel);
+    Run("1", "0");
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 55");
+    EXPECT_EQ(dialogs.Shown()[0].buttons, platform::DialogButtons::RetryCancel);
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), "");
+
+    std::vector<std::string> titles;
+    platform::SetDialogResponder([&](const platform::DialogRequest& request) {
+        titles.push_back(request.title);
+        if (request.buttons == platform::DialogButtons::RetryCancel) {
+            ::close(std::exchange(otherRun, -1));  // the other run ends while the dialog is up
+            return PromptAnswer::Retry;
+        }
+        return PromptAnswer::Ok;
+    });
+    Run("1", "0");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Error# 55", "Done!"}));
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed) + LogLine("b", kProcessed));
 }
 
 // The run keeps to the folder it started in: when the current folder changes while a dialog

@@ -255,6 +255,24 @@ TextWriter TextWriter::Create(const std::string& name) {
     return TextWriter(OpenRegular(name, O_WRONLY | O_TRUNC | O_CREAT, 0666), name);
 }
 
+bool TextWriter::LockAsRunLog() const {
+    faults::Check(Step::Lock);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(Descriptor(), F_OFD_SETLK, &whole) == 0) {
+            return true;
+        }
+        if (errno == EAGAIN || errno == EACCES) {
+            Raise(err::FileAlreadyOpen);
+        }
+        if (errno != EINTR) {
+            return false;  // ENOLCK, EOPNOTSUPP and the like: a file system without locks
+        }
+    }
+}
+
 void TextWriter::WriteLine(const std::string& line) {
     // One write per line, so that appended lines of two writers never interleave.
     const std::string text = line + "\r\n";

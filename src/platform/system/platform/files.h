@@ -157,6 +157,12 @@ public:
 
     void WriteLine(const std::string& line);
 
+    // Takes, without waiting, the lock a run of the program holds on the log of the folder it
+    // works in: false where the file system refuses such locks, 55 "File already open" while
+    // another holds it. A lock of another kind than Lock() (a record lock of this open file),
+    // so the run may still lock and trim the log itself as one of its files.
+    bool LockAsRunLog() const;
+
 private:
     friend class Folder;
     using FileHandle::FileHandle;
