@@ -15,6 +15,7 @@ struct Run {
     platform::Folder folder;
     std::optional<platform::TextWriter> log;
     std::vector<platform::TextWriter> trimmedLogs;
+    bool locked;
 };
 
 std::optional<Run>& Held() {
@@ -31,11 +32,15 @@ const platform::Folder& RunFolder() {
 
 // One run at a time in a folder: the log's lock keeps a second run, of this or another process
 // and user, from changing anything there until this one ends.
+bool RunHoldsFolder() {
+    return Held() && Held()->locked;
+}
+
 RunFolderScope::RunFolderScope() {
     platform::Folder folder = platform::Folder::Open(".");
     platform::TextWriter log = folder.AppendLog(LogFileName);
-    log.LockAsRunLog();
-    Held().emplace(Run{std::move(folder), std::move(log), {}});
+    const bool locked = log.LockAsRunLog();
+    Held().emplace(Run{std::move(folder), std::move(log), {}, locked});
 }
 
 RunFolderScope::~RunFolderScope() {

@@ -13,6 +13,9 @@ namespace Code {
 // it is the current folder.
 const platform::Folder& RunFolder();
 
+// Whether a run goes on and holds its folder's lock, so no other run works in that folder.
+bool RunHoldsFolder();
+
 // Makes the current folder the run's folder for as long as it lives, and holds the folder's
 // log open and locked: while another run holds it, 55 "File already open" before anything
 // changes. Where the file system refuses locks the run goes on without.

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "platform/faults.h"
 #include "support/dialogs.h"
 #include "support/errors.h"
 #include "support/log_lines.h"
@@ -163,11 +165,14 @@ TEST(RunLock, ARunThatTrimmedItsOwnLogStillHoldsTheFolder) {
     }
 }
 
-// Where the file system refuses locks, a run goes on without them: a refusal is not a
-// lock held by another run.
+// Where the file system refuses locks, a run goes on without them: a refusal is not a lock
+// held by another run. A leftover of a killed trim is cleared while either lock, the file's
+// or the folder's, still keeps other runs off it; with neither, it stays as it is, and the
+// trim writes under another hidden name.
 struct LockRefusal {
     const char* name;
     std::vector<RefusedCall> calls;
+    bool leftoverCleared;
 };
 
 void PrintTo(const LockRefusal& c, std::ostream* out) {
@@ -183,10 +188,30 @@ constexpr RefusedCall kRecordLock(int error) {
     return {SYS_fcntl, error, 1, F_OFD_SETLK};
 }
 
+// 0 when the trim of "a" in a child was killed with its new content written, not yet in place.
+int KilledBeforeItsEnd() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::faults::KillAt(platform::faults::Step::Close);
+        try {
+            Trim("a");
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 1;
+}
+
 TEST_P(RefusedLocks, AreNoRunHoldingTheFile) {
+    const auto& c = GetParam();
     testing_support::TempFolder folder;
     WriteBytes("a", "0123456789");
-    const int result = testing_support::WithRefusedCalls(GetParam().calls, [] {
+    const int result = testing_support::WithRefusedCalls(c.calls, [] {
+        if (KilledBeforeItsEnd() != 0 || !Exists(".a.pelbo")) {
+            return 2;
+        }
         try {
             Code::RunFolderScope run;
             Trim("a");
@@ -198,18 +223,23 @@ TEST_P(RefusedLocks, AreNoRunHoldingTheFile) {
     if (result == kNoFilter) {
         GTEST_SKIP() << "this machine refuses the system call filter";
     }
+    ASSERT_NE(result, 2) << "the first trim was not killed before its end";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes("a"), "23456789");
+    EXPECT_EQ(ReadBytes("a.bak"), "0123456789");
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
+    EXPECT_EQ(Exists(".a.pelbo"), !c.leftoverCleared);
+    EXPECT_FALSE(Exists(".a.pelbo~1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedLocks,
-    ::testing::Values(LockRefusal{"FileLockNoLocks", {kFlock(ENOLCK)}},
-                      LockRefusal{"FileLockNotSupported", {kFlock(EOPNOTSUPP)}},
-                      LockRefusal{"FolderLockNoLocks", {kRecordLock(ENOLCK)}},
-                      LockRefusal{"FolderLockNotSupported", {kRecordLock(EOPNOTSUPP)}},
-                      LockRefusal{"Both", {kFlock(ENOLCK), kRecordLock(ENOLCK)}}),
+    ::testing::Values(LockRefusal{"None", {}, true},
+                      LockRefusal{"FileLockNoLocks", {kFlock(ENOLCK)}, true},
+                      LockRefusal{"FileLockNotSupported", {kFlock(EOPNOTSUPP)}, true},
+                      LockRefusal{"FolderLockNoLocks", {kRecordLock(ENOLCK)}, true},
+                      LockRefusal{"FolderLockNotSupported", {kRecordLock(EOPNOTSUPP)}, true},
+                      LockRefusal{"Both", {kFlock(ENOLCK), kRecordLock(ENOLCK)}, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "platform/errors.h"
@@ -38,6 +39,49 @@ private:
 // ENXIO: a FIFO without its other end or a device without a driver sits at that name.
 [[noreturn]] void RaiseOpenFailure(int errnoValue, const std::string& name) {
     RaiseErrno(errnoValue == ENXIO ? EBUSY : errnoValue, name);
+}
+
+// The mark of a hidden file the program made: a time of last access that no file gets by use,
+// set before the file has any content. Writing the file leaves it, and the file keeps it until
+// it is read or unmarked; only the time, and the name it has, tell a leftover of the program's
+// from a file of someone else's.
+constexpr timespec kHiddenMark{1, 314159265};
+
+bool Marked(const struct stat& info) {
+    return info.st_atim.tv_sec == kHiddenMark.tv_sec && info.st_atim.tv_nsec == kHiddenMark.tv_nsec;
+}
+
+bool Mark(int fd) {
+    const timespec times[2] = {kHiddenMark, {0, UTIME_OMIT}};
+    return ::futimens(fd, times) == 0;
+}
+
+// Creates `name` in `folder` for writing, readable by this user alone and marked; -1 with
+// errno (EEXIST when the name is taken) otherwise. Where the file system has unnamed files the
+// file gets its name only once marked, so a kill never leaves it unmarked under that name.
+int CreateMarked(int folder, const std::string& name) {
+    const int unnamed = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        // Linking by descriptor needs a privilege; the /proc path does the same for anyone.
+        const std::string viaProc = "/proc/self/fd/" + std::to_string(unnamed);
+        if (Mark(unnamed) &&
+            ::linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return unnamed;
+        }
+        const int error = errno;
+        ::close(unnamed);
+        if (error == EEXIST) {
+            errno = error;
+            return -1;
+        }
+        // No /proc, no hard links or no such times here: a named file, marked where it may be.
+    }
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        Mark(fd);
+    }
+    return fd;
 }
 
 bool CannotRefuse(int errnoValue) {
@@ -126,22 +170,42 @@ TextWriter Folder::AppendLog(const std::string& name) const {
     return TextWriter(fd.Release(), name, {info.st_dev, info.st_ino});
 }
 
-ByteWriter Folder::CreateHidden(const std::string& name, bool locked) const {
+std::optional<ByteWriter> Folder::CreateHidden(const std::string& name,
+                                               const std::string& backupName, bool mayClear) const {
     faults::Check(Step::CreateWrite);
-    // Readable by this user alone until it is complete and takes the old file's rights.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(fd_, name.c_str(), flags, 0600);
+    int fd = CreateMarked(fd_, name);
     if (fd < 0 && errno == EEXIST) {
-        if (!locked) {
-            Raise(err::FileAlreadyOpen);
+        if (!mayClear || !IsLeftover(name, backupName)) {
+            return std::nullopt;
         }
         Delete(name);
-        fd = ::openat(fd_, name.c_str(), flags, 0600);
+        fd = CreateMarked(fd_, name);
+        if (fd < 0 && errno == EEXIST) {
+            return std::nullopt;
+        }
     }
     if (fd < 0) {
         RaiseErrno(errno, name);
     }
     return ByteWriter(fd, name, fd_);
+}
+
+bool Folder::IsLeftover(const std::string& name, const std::string& backupName) const {
+    struct stat info {};
+    if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (S_ISREG(info.st_mode) && Marked(info)) {
+        return true;
+    }
+    struct stat backup {};
+    return ::fstatat(fd_, backupName.c_str(), &backup, AT_SYMLINK_NOFOLLOW) == 0 &&
+           backup.st_dev == info.st_dev && backup.st_ino == info.st_ino;
+}
+
+void Folder::Unmark(const std::string& name) const noexcept {
+    const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    (void)::utimensat(fd_, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void Folder::Delete(const std::string& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -36,10 +37,20 @@ public:
     // regular file at `name` is refused with 75 "Path/File access error".
     TextWriter AppendLog(const std::string& name) const;
 
-    // Creates `name` exclusively for new content. `locked` says the caller holds the lock of
-    // the file this content is for: only then is a leftover under that name (from a run that
-    // was killed) removed first; otherwise it fails with 55 "File already open".
-    ByteWriter CreateHidden(const std::string& name, bool locked) const;
+    // Creates `name` exclusively for new content, readable by this user alone and with the
+    // mark of the program's hidden files on it from its first instant (an unnamed file, named
+    // once marked, where the file system has them). Where the name is taken, a leftover of
+    // the program's there (see IsLeftover) is removed first when `mayClear` says the caller
+    // holds a lock that keeps every other run off this name; anything else, or a leftover
+    // without `mayClear`, is left as it is, and nothing comes back.
+    std::optional<ByteWriter> CreateHidden(const std::string& name, const std::string& backupName,
+                                           bool mayClear) const;
+    // Whether `name` is what a killed trim left: a regular file with the mark of the program's
+    // hidden files, or a second name of the file under `backupName`, the old file whose
+    // hidden name had not yet gone.
+    bool IsLeftover(const std::string& name, const std::string& backupName) const;
+    // Takes the mark off the file `name` (a new file now in its place), dropping any failure.
+    void Unmark(const std::string& name) const noexcept;
 
     void Delete(const std::string& name) const;
 
