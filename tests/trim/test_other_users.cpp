@@ -187,4 +187,81 @@ TEST_F(SharedFolder, AFileWhoseGroupAloneDiffersKeepsItsGroup) {
     }
 }
 
+// A folder with a default ACL that lets daemon read and write what is created there: the new
+// file's ACL is the old file's, or none where it had none, and while the new content is being
+// written the file has none at all, so daemon reads no more than it could before. The same
+// for root and for a user who trims a file of its own.
+struct InheritedAccess {
+    const char* name;
+    bool asNobody;
+    const char* ownAcl;  // setfacl's entries for the old file; empty: none
+};
+
+void PrintTo(const InheritedAccess& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DefaultAcl : public SharedFolder, public ::testing::WithParamInterface<InheritedAccess> {};
+
+TEST_P(DefaultAcl, IsNotTakenByTheNewFile) {
+    const auto& c = GetParam();
+    ASSERT_EQ(::chmod("shared", 0777), 0);
+    WriteBytes("shared/file", "0123456789");
+    ASSERT_EQ(::chmod("shared/file", 0640), 0);
+    if (c.asNobody) {
+        ASSERT_EQ(::chown("shared/file", kNobody, kNoGroup), 0);
+    }
+    if (*c.ownAcl != '\0') {
+        ASSERT_EQ(std::system(("setfacl -m " + std::string(c.ownAcl) + " shared/file").c_str()), 0);
+    }
+    if (std::system("setfacl -d -m u:daemon:rwx shared 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no setfacl (the acl package), or no ACLs on this file system";
+    }
+    const std::string acl = Attribute("shared/file", "system.posix_acl_access");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir("shared") != 0 ||
+            (c.asNobody &&
+             (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))) {
+            ::_exit(2);
+        }
+        bool inherited = false;
+        Code::SetTrimProgress([&](std::int64_t, std::int64_t) {
+            inherited =
+                inherited || Attribute(".file.pelbo", "system.posix_acl_access") != "<none>";
+        });
+        try {
+            Trim("file");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(inherited ? 3 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the new content was written under an inherited ACL";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes("shared/file"), "3456789");
+    EXPECT_EQ(Attribute("shared/file", "system.posix_acl_access"), acl);
+    struct stat info {};
+    ASSERT_EQ(::stat("shared/file", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    const bool daemonReads =
+        std::system(("runuser -u daemon -- cat " + shared_ + "/file >/dev/null 2>&1").c_str()) == 0;
+    const bool daemonReadBefore =
+        std::system(
+            ("runuser -u daemon -- cat " + shared_ + "/file.bak >/dev/null 2>&1").c_str()) == 0;
+    EXPECT_EQ(daemonReads, daemonReadBefore);
+    EXPECT_EQ(daemonReads, std::string(c.ownAcl).find("daemon") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultAcl,
+                         ::testing::Values(InheritedAccess{"RootNoAcl", false, ""},
+                                           InheritedAccess{"RootOwnAcl", false,
+                                                           "u:daemon:r,u:bin:r"},
+                                           InheritedAccess{"UserNoAcl", true, ""},
+                                           InheritedAccess{"UserOwnAcl", true, "u:bin:r"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,14 @@ bool Mark(int fd) {
     return ::futimens(fd, times) == 0;
 }
 
+// A new file takes the folder's default ACL, which may let others read what is written into
+// it: the file is left with its owner's rights alone until it takes the old file's. True when
+// it has no ACL (also where the file system has none).
+bool DropInheritedAccess(int fd) {
+    return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
+           errno == ENOTSUP;
+}
+
 // Creates `name` in `folder` for writing, readable by this user alone and marked; -1 with
 // errno (EEXIST when the name is taken) otherwise. Where the file system has unnamed files the
 // file gets its name only once marked, so a kill never leaves it unmarked under that name.
@@ -64,6 +73,12 @@ int CreateMarked(int folder, const std::string& name) {
     if (unnamed >= 0) {
         // Linking by descriptor needs a privilege; the /proc path does the same for anyone.
         const std::string viaProc = "/proc/self/fd/" + std::to_string(unnamed);
+        if (!DropInheritedAccess(unnamed)) {
+            const int error = errno;
+            ::close(unnamed);
+            errno = error;
+            return -1;
+        }
         if (Mark(unnamed) &&
             ::linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             return unnamed;
@@ -79,6 +94,13 @@ int CreateMarked(int folder, const std::string& name) {
     const int fd =
         ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
+        if (!DropInheritedAccess(fd)) {
+            const int error = errno;
+            ::close(fd);
+            ::unlinkat(folder, name.c_str(), 0);
+            errno = error;
+            return -1;
+        }
         Mark(fd);
     }
     return fd;

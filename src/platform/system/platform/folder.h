@@ -37,7 +37,8 @@ public:
     // regular file at `name` is refused with 75 "Path/File access error".
     TextWriter AppendLog(const std::string& name) const;
 
-    // Creates `name` exclusively for new content, readable by this user alone and with the
+    // Creates `name` exclusively for new content, readable by this user alone (without the
+    // ACL it would take from the folder's default ACL) and with the
     // mark of the program's hidden files on it from its first instant (an unnamed file, named
     // once marked, where the file system has them). Where the name is taken, a leftover of
     // the program's there (see IsLeftover) is removed first when `mayClear` says the caller
