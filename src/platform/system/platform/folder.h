@@ -38,12 +38,12 @@ public:
     TextWriter AppendLog(const std::string& name) const;
 
     // Creates `name` exclusively for new content, readable by this user alone (without the
-    // ACL it would take from the folder's default ACL) and with the
-    // mark of the program's hidden files on it from its first instant (an unnamed file, named
-    // once marked, where the file system has them). Where the name is taken, a leftover of
-    // the program's there (see IsLeftover) is removed first when `mayClear` says the caller
-    // holds a lock that keeps every other run off this name; anything else, or a leftover
-    // without `mayClear`, is left as it is, and nothing comes back.
+    // ACL it would take from the folder's default ACL) and with the mark of the program's
+    // hidden files on it from its first instant (an unnamed file, named once marked, where
+    // the file system has them). Where the name is taken, a leftover of the program's there
+    // (see IsLeftover) is removed first when `mayClear` says the caller holds a lock that
+    // keeps every other run off this name; anything else, or a leftover without `mayClear`,
+    // is left as it is, and nothing comes back.
     std::optional<ByteWriter> CreateHidden(const std::string& name, const std::string& backupName,
                                            bool mayClear) const;
     // Whether `name` is what a killed trim left: a regular file with the mark of the program's
