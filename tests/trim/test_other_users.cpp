@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "support/dialogs.h"
 #include "support/errors.h"
@@ -79,6 +81,83 @@ TEST_F(SharedFolder, APlantedLogLinkIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(ReadBytes("private"), "my own lines\r\n");
     EXPECT_FALSE(Exists("created"));
 }
+
+// What another user who may write the folder can make of the log, where the kernel lets a
+// user link to any file (fs.protected_hardlinks 0; root may do so here regardless): a second
+// name of a private file of root's, or, in a sticky folder as /tmp, a log of their own. Refused
+// like a link, before anything changes; a log of the folder's owner, or one whose second name
+// is its own backup, is used, and in a folder without the sticky bit, which lets its users
+// replace one another's files anyway, so is another user's.
+struct LogCase {
+    const char* name;
+    std::function<void()> make;  // puts a log in "shared"
+    bool used;
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A log of the user nobody's, which anyone may write.
+void OthersLog() {
+    WriteBytes("shared/pelbo.log", "");
+    ASSERT_EQ(::chown("shared/pelbo.log", kNobody, kNoGroup), 0);
+    ASSERT_EQ(::chmod("shared/pelbo.log", 0666), 0);
+}
+
+class SharedLog : public SharedFolder, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(SharedLog, IsUsedOnlyWhereItIsTheFoldersOwn) {
+    const auto& c = GetParam();
+    WriteBytes("private", "root only\r\n");
+    ASSERT_EQ(::chmod("private", 0600), 0);
+    c.make();
+    WriteBytes("shared/data", "0123456789");
+    ASSERT_EQ(::chdir("shared"), 0);
+    const platform::ErrorNumber result = ErrorOf([] { Trim("data"); });
+    ASSERT_EQ(::chdir(".."), 0);
+    EXPECT_EQ(ReadBytes("private"), "root only\r\n");
+    if (c.used) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ReadBytes("shared/data"), "3456789");
+    } else {
+        EXPECT_EQ(result, 75);
+        EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
+        EXPECT_FALSE(Exists("shared/data.bak"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SharedLog,
+    ::testing::Values(LogCase{"HardLinkToAPrivateFile",
+                              [] { ASSERT_EQ(::link("private", "shared/pelbo.log"), 0); }, false},
+                      LogCase{"AnotherUsersLogInAStickyFolder",
+                              [] {
+                                  ASSERT_EQ(::chmod("shared", 01777), 0);
+                                  OthersLog();
+                              },
+                              false},
+                      LogCase{"AnotherUsersLogInAFolderTheGroupShares", OthersLog, true},
+                      LogCase{"TheStickyFolderOwnersLog",
+                              [] {
+                                  ASSERT_EQ(::chmod("shared", 01777), 0);
+                                  ASSERT_EQ(::chown("shared", kNobody, kNoGroup), 0);
+                                  OthersLog();
+                              },
+                              true},
+                      LogCase{"OwnLogWithItsBackupAsSecondName",
+                              [] {
+                                  WriteBytes("shared/pelbo.log", "");
+                                  ASSERT_EQ(::link("shared/pelbo.log", "shared/pelbo.log.bak"), 0);
+                              },
+                              true},
+                      LogCase{"OwnLogWithAnotherSecondName",
+                              [] {
+                                  WriteBytes("shared/pelbo.log", "");
+                                  ASSERT_EQ(::link("shared/pelbo.log", "shared/other"), 0);
+                              },
+                              false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::string Attribute(const std::string& name, const char* attribute) {
     char value[256];

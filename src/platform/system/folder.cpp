@@ -170,6 +170,30 @@ bool Folder::Leads(const std::string& name, const FileId& id) const {
            FileId{info.st_dev, info.st_ino} == id;
 }
 
+// A log is this folder's own, to be written by whoever runs the program here: not a second
+// name of a file elsewhere (a hard link someone who may write the folder made, to have lines
+// appended to a file of another user), and in a sticky folder that others may write (as /tmp)
+// not a file of a third user, as the kernel's own rule for such folders has it. Its backup may
+// be its second name, where a trim of the log itself was cut short.
+bool Folder::LogOfThisFolder(const std::string& name, const struct stat& log) const {
+    if (log.st_nlink > 1) {
+        struct stat backup {};
+        const std::string backupName = name + ".bak";
+        if (log.st_nlink > 2 ||
+            ::fstatat(fd_, backupName.c_str(), &backup, AT_SYMLINK_NOFOLLOW) != 0 ||
+            backup.st_dev != log.st_dev || backup.st_ino != log.st_ino) {
+            return false;
+        }
+    }
+    struct stat folder {};
+    if (log.st_uid == ::geteuid() || ::fstatat(fd_, ".", &folder, 0) != 0) {
+        return true;
+    }
+    const bool sharedSticky =
+        (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !sharedSticky || log.st_uid == folder.st_uid;
+}
+
 TextWriter Folder::AppendLog(const std::string& name) const {
     faults::Check(Step::OpenAppend);
     OwnedDescriptor fd(::openat(
@@ -186,7 +210,7 @@ TextWriter Folder::AppendLog(const std::string& name) const {
     if (::fstat(fd.Get(), &info) != 0) {
         RaiseErrno(errno, name);
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || !LogOfThisFolder(name, info)) {
         Raise(err::PathFileAccess);
     }
     return TextWriter(fd.Release(), name, {info.st_dev, info.st_ino});

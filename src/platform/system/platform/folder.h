@@ -5,6 +5,8 @@
 
 #include "platform/files.h"
 
+struct stat;
+
 namespace platform {
 
 // A folder that names are resolved against: once opened it stays the same folder even when
@@ -34,7 +36,9 @@ public:
     bool Leads(const std::string& name, const FileId& id) const;
 
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
-    // regular file at `name` is refused with 75 "Path/File access error".
+    // regular file at `name` is refused with 75 "Path/File access error", and so is a file
+    // with other names (its backup `name`.bak aside) and, in a sticky folder others may
+    // write, one owned by neither this user nor the folder's owner.
     TextWriter AppendLog(const std::string& name) const;
 
     // Creates `name` exclusively for new content, readable by this user alone (without the
@@ -74,6 +78,7 @@ public:
 
 private:
     explicit Folder(int fd) : fd_(fd) {}
+    bool LogOfThisFolder(const std::string& name, const struct stat& log) const;
     int fd_;
 };
 
