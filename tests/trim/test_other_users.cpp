@@ -60,23 +60,28 @@ protected:
 };
 
 // Another user plants the log as a link to a private file of this user, or to where a file
-// would be created: the run refuses it before it changes anything, and writes nowhere.
+// would be created, in a folder the group shares or a sticky one as /tmp: the run refuses it
+// with 75 before it changes anything, and writes nowhere.
 TEST_F(SharedFolder, APlantedLogLinkIsRefusedBeforeAnythingChanges) {
     WriteBytes("private", "my own lines\r\n");
     ASSERT_EQ(::chmod("private", 0600), 0);
-    for (const std::string& target : {folder_.Path() + "/private", folder_.Path() + "/created"}) {
-        SCOPED_TRACE(target);
-        std::filesystem::remove("shared/pelbo.log");
-        if (!AsNobody("ln -s " + target + " " + shared_ + "/pelbo.log")) {
-            GTEST_SKIP() << "cannot act as the user nobody here";
+    for (const mode_t folderMode : {mode_t{0775}, mode_t{01777}}) {
+        for (const std::string& target :
+             {folder_.Path() + "/private", folder_.Path() + "/created"}) {
+            SCOPED_TRACE(target + " in a folder of mode " + std::to_string(folderMode));
+            ASSERT_EQ(::chmod("shared", folderMode), 0);
+            std::filesystem::remove("shared/pelbo.log");
+            if (!AsNobody("ln -s " + target + " " + shared_ + "/pelbo.log")) {
+                GTEST_SKIP() << "cannot act as the user nobody here";
+            }
+            WriteBytes("shared/data", "0123456789");
+            ASSERT_EQ(::chdir("shared"), 0);
+            EXPECT_EQ(ErrorOf([] { Trim("data"); }), 75);
+            ASSERT_EQ(::chdir(".."), 0);
+            EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
+            EXPECT_FALSE(Exists("shared/data.bak"));
+            EXPECT_FALSE(Exists("shared/.data.pelbo"));
         }
-        WriteBytes("shared/data", "0123456789");
-        ASSERT_EQ(::chdir("shared"), 0);
-        EXPECT_EQ(ErrorOf([] { Trim("data"); }), 75);
-        ASSERT_EQ(::chdir(".."), 0);
-        EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
-        EXPECT_FALSE(Exists("shared/data.bak"));
-        EXPECT_FALSE(Exists("shared/.data.pelbo"));
     }
     EXPECT_EQ(ReadBytes("private"), "my own lines\r\n");
     EXPECT_FALSE(Exists("created"));

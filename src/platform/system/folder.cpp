@@ -200,8 +200,12 @@ TextWriter Folder::AppendLog(const std::string& name) const {
         fd_, name.c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
     if (fd.Get() < 0) {
-        // ELOOP: a symbolic link, which someone else may have put there to lead elsewhere.
-        if (errno == ELOOP) {
+        // ELOOP: a symbolic link, which someone else may have put there to lead elsewhere. In a
+        // sticky folder the kernel refuses another user's link with EACCES before it looks.
+        struct stat link {};
+        if (errno == ELOOP ||
+            (errno == EACCES && ::fstatat(fd_, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(link.st_mode))) {
             Raise(err::PathFileAccess);
         }
         RaiseOpenFailure(errno, name);
