@@ -99,13 +99,13 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     }
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
-    if (goAhead && !goAhead(source.StateAtOpen())) {
-        return false;
-    }
-    FoundUnderItsName(source);
     RunLog log;
     // Trimming the log itself puts a new file under its name; the line belongs in that one.
     const bool trimmingTheLog = log.Id() == source.Id();
+    if (goAhead && !goAhead(source.StateAtOpen(), trimmingTheLog)) {
+        return false;
+    }
+    FoundUnderItsName(source);
     // An older backup goes only while the file is still there whole under its own name, and
     // never when it is an old file that could not be put back: checked again before each
     // retry, as otherwise the backup may be the only copy left.

@@ -109,8 +109,12 @@ bool TrimAgainAllowed(const std::string& fileName) {
 // when the user stopped the run inside the file.
 bool ProcessWithRetry(const ListedFile& file, const platform::TextField& txtStart,
                       const platform::TextField& txtLength) {
-    const TrimCheck asListed = [&](const platform::FileState& found) {
-        return found == file.state || TrimAgainAllowed(file.name);
+    // The run's own log grows by the lines of this run and any other: as long as it is the
+    // file the list showed, that is no change to ask about.
+    const TrimCheck asListed = [&](const platform::FileState& found, bool isTheLog) {
+        const bool asShown =
+            found == file.state || (isTheLog && file.state && found.id == file.state->id);
+        return asShown || TrimAgainAllowed(file.name);
     };
     platform::ErrorNumber failure = 0;
     const bool done = RetryStep(

@@ -22,8 +22,9 @@ inline constexpr const char* LogFileName = "pelbo.log";
 void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength);
 
 // Asked, once the file is open and locked and before anything changes, with the state of the
-// file found under its name; false leaves it as it is.
-using TrimCheck = std::function<bool(const platform::FileState& found)>;
+// file found under its name and whether it is the log the line goes to; false leaves it as it
+// is.
+using TrimCheck = std::function<bool(const platform::FileState& found, bool isTheLog)>;
 
 // ProcessFile asking `goAhead` first; false when it said no, nothing changed and nothing
 // was logged.

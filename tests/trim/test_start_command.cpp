@@ -305,6 +305,22 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptAnswer::No}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The run writes its lines into the log after the list was read: the log, selected with the
+// other files, is still the file the list showed, and is trimmed without a question.
+TEST_F(StartCommand, TheLogTheRunWritesToIsTrimmedWithoutAQuestion) {
+    const std::string earlier = "an earlier line of the log\r\n";
+    WriteBytes("pelbo.log", earlier);
+    MakeFiles({{"a", 100}});
+    Select({"a", "pelbo.log"});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(10));
+    EXPECT_EQ(ReadBytes("pelbo.log.bak"), earlier + LogLine("a", kProcessed));
+    EXPECT_EQ(ReadBytes("pelbo.log"),
+              (earlier + LogLine("a", kProcessed)).substr(10) + LogLine("pelbo.log", kProcessed));
+}
+
 // After a run the list is not read again: Start once more asks before each file it trimmed,
 // and a list read afresh asks nothing.
 TEST_F(StartCommand, ASecondStartOnTheSameListAsksAndAFreshListDoesNot) {

@@ -5,8 +5,10 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QString>
+#include <QTimer>
 
 #include "platform/dialogs.h"
+#include "platform/end_requests.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
@@ -70,6 +72,14 @@ PromptAnswer ShowMessageBox(const DialogRequest& request) {
     }
     box.setTextFormat(Qt::PlainText);
     KeepRoomForTitle(box);
+    // An end of the program asked for while a run waits here answers as Escape would, from the
+    // dialog's own event loop.
+    const QMessageBox::StandardButton escape =
+        request.buttons == DialogButtons::Ok            ? QMessageBox::Ok
+        : request.buttons == DialogButtons::RetryCancel ? QMessageBox::Cancel
+                                                        : QMessageBox::No;
+    const AnswerOnEndRequest onEnd(
+        [&box, escape] { QTimer::singleShot(0, &box, [&box, escape] { box.done(escape); }); });
     return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 
