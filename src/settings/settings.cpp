@@ -25,7 +25,9 @@ constexpr std::size_t kMaxLineBytes = 4 * 1024;
 
 // Where the settings live: the program folder while a settings file is there or one can be
 // made there, so a program in a folder of its own keeps them beside itself; the user's own
-// settings folder otherwise, as for a program installed where its user may not write.
+// settings folder otherwise, as for a program installed where its user may not write. A
+// program folder that others may change, or whose settings file is a link someone else made,
+// is passed over: what the program would write there could land in any file of this user.
 struct SettingsPlace {
     std::string folder;
     bool inProgramFolder;
@@ -36,8 +38,9 @@ struct SettingsPlace {
 
 SettingsPlace FindSettingsPlace() {
     const std::string program = platform::ProgramFolder();
-    if (platform::NameExists(program + "/" + SettingsFileName) ||
-        platform::MayCreateFilesIn(program)) {
+    const std::string file = program + "/" + SettingsFileName;
+    if (!platform::OthersMayChange(program) && platform::FollowsOnlyTrustedLinks(file) &&
+        (platform::NameExists(file) || platform::MayCreateFilesIn(program))) {
         return {program, true};
     }
     return {platform::UserConfigFolder() + "/pelbo", false};

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "hidden_mark.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 
@@ -40,21 +41,6 @@ private:
 // ENXIO: a FIFO without its other end or a device without a driver sits at that name.
 [[noreturn]] void RaiseOpenFailure(int errnoValue, const std::string& name) {
     RaiseErrno(errnoValue == ENXIO ? EBUSY : errnoValue, name);
-}
-
-// The mark of a hidden file the program made: a time of last access that no file gets by use,
-// set before the file has any content. Writing the file leaves it, and the file keeps it until
-// it is read or unmarked; only the time, and the name it has, tell a leftover of the program's
-// from a file of someone else's.
-constexpr timespec kHiddenMark{1, 314159265};
-
-bool Marked(const struct stat& info) {
-    return info.st_atim.tv_sec == kHiddenMark.tv_sec && info.st_atim.tv_nsec == kHiddenMark.tv_nsec;
-}
-
-bool Mark(int fd) {
-    const timespec times[2] = {kHiddenMark, {0, UTIME_OMIT}};
-    return ::futimens(fd, times) == 0;
 }
 
 // A new file takes the folder's default ACL, which may let others read what is written into
