@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <string>
 
 #include "platform/dialogs.h"
+#include "platform/progress.h"
 
 // The real message boxes, with no responder installed: each is shown offscreen and answered
 // as a user would, by a click on a button or a key.
@@ -156,5 +160,58 @@ TEST(RealMessageBoxWidth, LeavesTheTitleBarRoomForTheTitle) {
     bold.setBold(true);
     EXPECT_GE(shown.width, QFontMetrics(bold).horizontalAdvance("Done!") + 100);
 }
+
+}  // namespace
+
+namespace {
+
+// A message box while a run's progress window is up, or due to come up while the box waits:
+// the progress window keeps out of the way until the box is answered, then is as it was.
+struct AsideCase {
+    const char* name;
+    int showDelayMs;
+    bool upBefore;
+};
+
+class ProgressAside : public ::testing::TestWithParam<AsideCase> {
+protected:
+    void SetUp() override { platform::SetDialogResponder({}); }
+    void TearDown() override {
+        platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(500));
+    }
+};
+
+TEST_P(ProgressAside, WhileAMessageBoxWaits) {
+    const auto& c = GetParam();
+    platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(c.showDelayMs));
+    platform::ProgressWindow progress("Pelbo");
+    progress.StartFile(1, 2, "a");
+    QTest::qWait(50);
+    QProgressDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QProgressDialog*>(top)) {
+            dialog = found;
+        }
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->isVisible(), c.upBefore);
+    bool upWhileAsked = true;
+    ShownBox shown;
+    const auto answer = [&](QMessageBox& box) {
+        QTest::qWait(c.showDelayMs + 300);  // past the moment the window was due
+        upWhileAsked = dialog->isVisible();
+        Click(QMessageBox::Yes)(box);
+    };
+    EXPECT_EQ(ShowAndAnswer("Trim it again?", "Trim again", DialogButtons::YesNoDefaultNo,
+                            DialogIcon::None, answer, shown),
+              PromptAnswer::Yes);
+    EXPECT_FALSE(upWhileAsked) << "the progress window lay over the box";
+    EXPECT_EQ(dialog->isVisible(), c.upBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgressAside,
+                         ::testing::Values(AsideCase{"AlreadyUp", 0, true},
+                                           AsideCase{"DueWhileTheBoxWaits", 200, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

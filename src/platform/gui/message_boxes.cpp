@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/end_requests.h"
+#include "platform/progress.h"
 #include "platform/qt_peer.h"
 
 namespace platform {
@@ -47,6 +48,8 @@ void KeepRoomForTitle(QMessageBox& box) {
 }
 
 PromptAnswer ShowMessageBox(const DialogRequest& request) {
+    // Before the box takes its owner: a progress window put aside is none.
+    const ProgressWindowsAside aside;
     QMessageBox box(
         request.icon == DialogIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
         QString::fromStdString(request.title), QString::fromStdString(request.text),

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "platform/end_requests.h"
 #include "platform/names.h"
@@ -28,6 +31,12 @@ std::chrono::milliseconds& ShowDelay() {
 std::chrono::milliseconds& RedrawInterval() {
     static std::chrono::milliseconds interval(50);
     return interval;
+}
+
+// The progress dialogs of the runs going on.
+std::vector<QProgressDialog*>& LiveDialogs() {
+    static std::vector<QProgressDialog*> dialogs;
+    return dialogs;
 }
 
 }  // namespace
@@ -70,7 +79,11 @@ struct ProgressWindow::Impl {
         dialog->setRange(0, kBarSteps);
         dialog->setMinimumDuration(static_cast<int>(ShowDelay().count()));
         dialog->setMinimumWidth(360);
+        LiveDialogs().push_back(dialog.get());
     }
+    ~Impl() { std::erase(LiveDialogs(), dialog.get()); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // The file of the run, its name, and the bytes done, one to a line.
     QString Text() const {
@@ -121,6 +134,46 @@ void ProgressWindow::SetShowDelay(std::chrono::milliseconds delay) {
 
 void ProgressWindow::SetRedrawInterval(std::chrono::milliseconds interval) {
     RedrawInterval() = interval;
+}
+
+// A dialog that was up, and the timers that would bring one up (Qt's progress dialog has its
+// own, which comes due while a message dialog waits).
+struct ProgressWindowsAside::Held {
+    QPointer<QProgressDialog> dialog;
+    bool wasVisible;
+    std::vector<QPointer<QTimer>> timers;
+};
+
+ProgressWindowsAside::ProgressWindowsAside() {
+    for (QProgressDialog* dialog : LiveDialogs()) {
+        Held held{dialog, dialog->isVisible(), {}};
+        for (QTimer* timer : dialog->findChildren<QTimer*>()) {
+            if (timer->isActive()) {
+                timer->stop();
+                held.timers.emplace_back(timer);
+            }
+        }
+        if (held.wasVisible) {
+            dialog->hide();
+        }
+        held_.push_back(std::move(held));
+    }
+}
+
+ProgressWindowsAside::~ProgressWindowsAside() {
+    for (Held& held : held_) {
+        if (held.dialog == nullptr || held.dialog->wasCanceled()) {
+            continue;
+        }
+        for (const QPointer<QTimer>& timer : held.timers) {
+            if (timer != nullptr) {
+                timer->start();
+            }
+        }
+        if (held.wasVisible) {
+            held.dialog->show();
+        }
+    }
 }
 
 void ProgressWindow::Update() {

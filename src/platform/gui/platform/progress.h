@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,10 +37,26 @@ public:
     static void SetRedrawInterval(std::chrono::milliseconds interval);
 
 private:
+    friend class ProgressWindowsAside;
     void Update();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// While it lives, the progress windows of a run keep out of the way of a message dialog the
+// run waits on, which would otherwise lie under one that came up after it: none comes up, and
+// one already up is hidden until the dialog is answered.
+class ProgressWindowsAside {
+public:
+    ProgressWindowsAside();
+    ~ProgressWindowsAside();
+    ProgressWindowsAside(const ProgressWindowsAside&) = delete;
+    ProgressWindowsAside& operator=(const ProgressWindowsAside&) = delete;
+
+private:
+    struct Held;
+    std::vector<Held> held_;
 };
 
 }  // namespace platform
