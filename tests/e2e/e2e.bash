@@ -287,10 +287,16 @@ e2e_answer() {
     local answered="$WINDOW" deadline=$((SECONDS + E2E_WAIT))
     # A dialog that comes up the moment the one before went may miss keys sent before the
     # window manager has settled its focus; keys that changed nothing are sent again.
+    # Keys go only to the dialog once it has the keyboard: with a second program up, the
+    # window manager may hand it to that one's window in the moment between.
     while :; do
         e2e_focus "$answered"
-        e2e_key "$@"
-        ! e2e_poll 3 e2e_window_gone "$title" "$answered" || return 0
+        if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$answered" ]; then
+            e2e_key "$@"
+            ! e2e_poll 3 e2e_window_gone "$title" "$answered" || return 0
+        else
+            sleep 0.02
+        fi
         [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the window '$title' stays"
     done
 }
