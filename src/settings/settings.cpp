@@ -27,7 +27,9 @@ constexpr std::size_t kMaxLineBytes = 4 * 1024;
 // root's too: it never writes into a folder of the system, and what a package takes away
 // again is only what it brought. Any other program (the build tree's, or one unpacked into a
 // folder of the user's) keeps them in its own folder while a settings file is there or one can
-// be made there, and in the user's settings folder otherwise.
+// be made there, and in the user's settings folder otherwise. A program folder that others may
+// change, or whose settings file is a link someone else made, is passed over: what the program
+// would write there could land in any file of this user.
 struct SettingsPlace {
     std::string folder;
     bool inProgramFolder;
@@ -38,8 +40,10 @@ struct SettingsPlace {
 
 SettingsPlace FindSettingsPlace() {
     const std::string program = platform::ProgramFolder();
-    if (!platform::InstalledProgram() && (platform::NameExists(program + "/" + SettingsFileName) ||
-                                          platform::MayCreateFilesIn(program))) {
+    const std::string file = program + "/" + SettingsFileName;
+    if (!platform::InstalledProgram() && !platform::OthersMayChange(program) &&
+        platform::FollowsOnlyTrustedLinks(file) &&
+        (platform::NameExists(file) || platform::MayCreateFilesIn(program))) {
         return {program, true};
     }
     return {platform::UserConfigFolder() + "/pelbo", false};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace Code {
 
@@ -23,18 +24,21 @@ bool ContinuesCharacter(char c) {
 
 }  // namespace
 
-// Normally ".NAME.pelbo". A name too long for that keeps as much of its front as fits, then a
-// hash of the whole name; the ending ".pelbo~" sets these apart from every normal hidden
+// Normally ".NAME.pelbo", and ".NAME.pelbo~1" and on for the other choices. A name too long
+// for that keeps as much of its front as fits, then a hash of the whole name (and the choice);
+// the ending ".pelbo~", or ".pelbo~" and digits, sets these apart from every normal hidden
 // name, so a file whose name looks like such a front and hash never shares one.
-std::string HiddenName(const std::string& fileName) {
-    std::string plain = "." + fileName + ".pelbo";
+std::string HiddenName(const std::string& fileName, int choice) {
+    const std::string number = choice == 0 ? "" : std::to_string(choice);
+    std::string plain = "." + fileName + (choice == 0 ? ".pelbo" : ".pelbo~" + number);
     if (plain.size() <= LongestName) {
         return plain;
     }
     char hash[18];
     std::snprintf(hash, sizeof hash, ".%016llx",
-                  static_cast<unsigned long long>(NameHash(fileName)));
-    const std::string ending = std::string(hash) + ".pelbo~";
+                  static_cast<unsigned long long>(
+                      NameHash(choice == 0 ? fileName : fileName + "/" + number)));
+    const std::string ending = std::string(hash) + ".pelbo~" + number;
     std::size_t front = LongestName - 1 - ending.size();
     // Not in the middle of a UTF-8 character, so the leftover's name still shows as text.
     while (front > 0 && ContinuesCharacter(fileName[front])) {

@@ -51,18 +51,31 @@ std::string LogName(const std::string& fileName) {
 }
 
 // The bytes that stay, with the old file's owner, group, attributes and rights, complete and
-// closed under `newName`; after a failure nothing of them is left.
-void WriteNewContent(const platform::Folder& folder, platform::ByteReader& source,
-                     const std::string& newName, std::int32_t skipCount, std::int64_t count) {
-    auto target = folder.CreateHidden(newName, source.Locked());
-    try {
-        CopyKeptBytes(source, skipCount, count, target);
-        target.TakeOwnershipOf(source);
-        target.Close();
-    } catch (...) {
-        target.Discard();
-        throw;
+// closed under a hidden name, which comes back; after a failure nothing of them is left. A
+// leftover of a killed trim under that name is cleared where no other run can be at work on
+// it: under the file's lock or the folder's. Another file of that name, someone's own, stays
+// as it is, and the next free hidden name is taken.
+std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader& source,
+                            const std::string& fileName, const std::string& backupName,
+                            std::int32_t skipCount, std::int64_t count) {
+    const bool mayClear = source.Locked() || RunHoldsFolder();
+    for (int choice = 0; choice < HiddenNameCount; ++choice) {
+        const std::string newName = HiddenName(fileName, choice);
+        auto target = folder.CreateHidden(newName, backupName, mayClear);
+        if (!target) {
+            continue;
+        }
+        try {
+            CopyKeptBytes(source, skipCount, count, *target);
+            target->TakeOwnershipOf(source);
+            target->Close();
+        } catch (...) {
+            target->Discard();
+            throw;
+        }
+        return newName;
     }
+    platform::Raise(platform::err::FileExists);
 }
 
 }  // namespace
@@ -71,6 +84,11 @@ void WriteNewContent(const platform::Folder& folder, platform::ByteReader& sourc
 // name is resolved against the run's folder. Its name never stands for a partial file: the
 // new content is complete under a hidden name before it takes the file's place.
 void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength) {
+    ProcessFile(fileName, skipCount, cropLength, {});
+}
+
+bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
+                 const TrimCheck& goAhead) {
     if (skipCount < 0) {
         platform::Raise(platform::err::InvalidArgument);
     }
@@ -81,10 +99,13 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     }
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
-    FoundUnderItsName(source);
     RunLog log;
     // Trimming the log itself puts a new file under its name; the line belongs in that one.
     const bool trimmingTheLog = log.Id() == source.Id();
+    if (goAhead && !goAhead(source.StateAtOpen(), trimmingTheLog)) {
+        return false;
+    }
+    FoundUnderItsName(source);
     // An older backup goes only while the file is still there whole under its own name, and
     // never when it is an old file that could not be put back: checked again before each
     // retry, as otherwise the backup may be the only copy left.
@@ -101,14 +122,16 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     if (trimResult == TrimAborted) {
         clearBackup();  // the file stays as it is, and no backup remains
     } else {
-        const std::string newName = HiddenName(fileName);
-        WriteNewContent(folder, source, newName, skipCount, count);
+        const std::string newName =
+            WriteNewContent(folder, source, fileName, backupName, skipCount, count);
         try {
             PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
         } catch (...) {
             DeleteQuietly(folder, newName);
             throw;
         }
+        // The new file's time of last access is its own again, no longer a hidden file's mark.
+        folder.Unmark(fileName);
     }
     try {
         if (trimmingTheLog && trimResult != TrimAborted) {
@@ -121,6 +144,7 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
         }
         throw;
     }
+    return true;
 }
 
 }  // namespace Code

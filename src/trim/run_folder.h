@@ -13,7 +13,12 @@ namespace Code {
 // it is the current folder.
 const platform::Folder& RunFolder();
 
-// Makes the current folder the run's folder for as long as it lives.
+// Whether a run goes on and holds its folder's lock, so no other run works in that folder.
+bool RunHoldsFolder();
+
+// Makes the current folder the run's folder for as long as it lives, and holds the folder's
+// log open and locked: while another run holds it, 55 "File already open" before anything
+// changes. Where the file system refuses locks the run goes on without.
 class RunFolderScope {
 public:
     RunFolderScope();
@@ -22,10 +27,10 @@ public:
     RunFolderScope& operator=(const RunFolderScope&) = delete;
 };
 
-// The log in the run's folder for the file at work. Within a run it is opened (never through
-// a link) by the first file that gets this far and stays open until the run ends, so later
-// files spend no look-up, open or close on it; outside a run each file opens it afresh and
-// closes it with its line (or quietly, when a failure came first).
+// The log in the run's folder for the file at work. Within a run it is the log the run opened
+// (never through a link) when it started, open until the run ends, so files spend no look-up,
+// open or close on it; outside a run each file opens it afresh and closes it with its line
+// (or quietly, when a failure came first).
 class RunLog {
 public:
     RunLog();

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/names.h"
 #include "platform/numbers.h"
 #include "platform/progress.h"
 #include "prompt/prompt.h"
@@ -84,41 +85,68 @@ private:
     std::size_t file_ = 0;
 };
 
+// A selected file as the file list showed it.
+struct ListedFile {
+    std::string name;
+    std::optional<platform::FileState> state;
+};
+
+// Whether a file that is no longer what the list showed is to be trimmed all the same. Its
+// backup would then take what the file holds now, in place of what it may hold of the
+// original: No unless the user says otherwise.
+bool TrimAgainAllowed(const std::string& fileName) {
+    const std::string shown = platform::DisplayName(fileName);
+    return platform::ShowMessage(
+               "\"" + shown +
+                   "\" has changed since the file list was read: it may have been trimmed "
+                   "already, by this or another run.\r\n\r\nTrim it again? Its backup \"" +
+                   shown + ".bak\" would then be replaced by what \"" + shown + "\" holds now.",
+               "Trim again",
+               platform::DialogButtons::YesNoDefaultNo) == platform::PromptAnswer::Yes;
+}
+
 // Trims one file; a failure, after which the file is as it was, is offered for retry. False
 // when the user stopped the run inside the file.
-bool ProcessWithRetry(std::string& fileName, const platform::TextField& txtStart,
+bool ProcessWithRetry(const ListedFile& file, const platform::TextField& txtStart,
                       const platform::TextField& txtLength) {
+    // The run's own log grows by the lines of this run and any other: as long as it is the
+    // file the list showed, that is no change to ask about.
+    const TrimCheck asListed = [&](const platform::FileState& found, bool isTheLog) {
+        const bool asShown =
+            found == file.state || (isTheLog && file.state && found.id == file.state->id);
+        return asShown || TrimAgainAllowed(file.name);
+    };
     platform::ErrorNumber failure = 0;
     const bool done = RetryStep(
         [&] {
             // Read afresh for each try: TrimFile sets the crop length to 0 for a file too short.
             std::int32_t skipCount = FieldNumber(txtStart.Text()).value();
             std::int32_t cropLength = FieldNumber(txtLength.Text()).value();
-            ProcessFile(fileName, skipCount, cropLength);
+            std::string fileName = file.name;
+            ProcessFile(fileName, skipCount, cropLength, asListed);
         },
         {platform::err::UserInterrupt}, &failure);
     return done || failure != platform::err::UserInterrupt;
 }
 
 // Hands the files to ProcessFile in list order, until the user stops the run.
-void ProcessEntries(const std::vector<std::string>& names, const platform::TextField& txtStart,
+void ProcessEntries(const std::vector<ListedFile>& files, const platform::TextField& txtStart,
                     const platform::TextField& txtLength) {
     std::vector<std::int64_t> lengths;
-    lengths.reserve(names.size());
-    for (const auto& name : names) {
-        lengths.push_back(platform::ListedLength(name));
+    lengths.reserve(files.size());
+    for (const auto& file : files) {
+        lengths.push_back(platform::ListedLength(file.name));
     }
     platform::ProgressWindow progress("Pelbo");
     ProgressReport report(progress, std::move(lengths));
-    const auto fileCount = static_cast<std::int64_t>(names.size());
-    for (std::size_t file = 0; file < names.size(); ++file) {
-        progress.StartFile(static_cast<std::int64_t>(file) + 1, fileCount, names[file]);
+    const auto fileCount = static_cast<std::int64_t>(files.size());
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        progress.StartFile(static_cast<std::int64_t>(file) + 1, fileCount, files[file].name);
         if (progress.StopBeforeNextFile()) {
             break;
         }
         report.StartFile(file);
-        std::string fileName = names[file];
-        if (!ProcessWithRetry(fileName, txtStart, txtLength)) {
+        if (!ProcessWithRetry(files[file], txtStart, txtLength)) {
             break;
         }
         report.EndFile();
@@ -137,14 +165,14 @@ std::optional<std::int32_t> FieldNumber(const std::string& text) {
 
 void ProcessSelection(platform::FileList& File1, platform::TextField& txtStart,
                       platform::TextField& txtLength) {
-    std::vector<std::string> names;
+    std::vector<ListedFile> files;
     const std::int32_t entryCount = File1.ListCount();
     for (std::int32_t entryIndex = 0; entryIndex < entryCount; ++entryIndex) {
         if (File1.Selected(entryIndex)) {
-            names.push_back(File1.List(entryIndex));
+            files.push_back({File1.List(entryIndex), File1.ListedState(entryIndex)});
         }
     }
-    if (names.empty()) {
+    if (files.empty()) {
         platform::ShowMessage("You haven't selected any files", "Duh!",
                               platform::DialogButtons::Ok);
         return;
@@ -158,7 +186,7 @@ void ProcessSelection(platform::FileList& File1, platform::TextField& txtStart,
         return;
     }
     // A run the user stopped ends with the same dialog as one that went through.
-    ProcessEntries(names, txtStart, txtLength);
+    ProcessEntries(files, txtStart, txtLength);
     platform::ShowMessage("Done", "Done!", platform::DialogButtons::Ok);
 }
 

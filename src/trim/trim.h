@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/files.h"
+
 namespace Code {
 
 // What TrimFile did, in the program's numbering.
@@ -18,6 +20,16 @@ inline constexpr const char* LogFileName = "pelbo.log";
 // the bytes from `skipCount` on (at most `cropLength` of them when positive) and the outcome
 // goes to the log in the current folder. A failure leaves the file as it was and passes on.
 void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength);
+
+// Asked, once the file is open and locked and before anything changes, with the state of the
+// file found under its name and whether it is the log the line goes to; false leaves it as it
+// is.
+using TrimCheck = std::function<bool(const platform::FileState& found, bool isTheLog)>;
+
+// ProcessFile asking `goAhead` first; false when it said no, nothing changed and nothing
+// was logged.
+bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
+                 const TrimCheck& goAhead);
 
 // Writes the bytes of `sourceName` from `skipCount` on into the new file `targetName`;
 // sets `cropLength` to 0 when fewer bytes remain than it asks for.

@@ -15,7 +15,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do # Cancel every error the run meets, unt
         e2e_focus "$error"
         e2e_key Escape
         # A second Escape while it closes would reach the window under it.
-        e2e_poll "$E2E_WAIT" e2e_window_gone "$error" || e2e_fail "the error stays after Escape"
+        e2e_poll "$E2E_WAIT" e2e_window_gone 'Error# [0-9]*' "$error" || e2e_fail "the error stays after Escape"
     fi
     done_window="$(e2e_find_title 'Done!')"
     [ -z "$done_window" ] || break

@@ -255,6 +255,12 @@ e2e_launch() {
     # A link where the disk allows one: a copy of the program for each start would write
     # hundreds of megabytes over the suite. The link is replaced, never written through.
     ln -f "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo" 2>/dev/null || cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
+    e2e_launch_again
+}
+
+# e2e_launch_again: starts the program already in the program folder once more, beside one
+# still running, and sets $E2E_PROGRAM_PID and $E2E_MAIN to the new one's.
+e2e_launch_again() {
     (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
@@ -300,14 +306,32 @@ e2e_wait_title() {
 }
 
 # e2e_answer TITLE KEY...: waits for the dialog, gives it the keyboard, presses the keys and
-# waits for it to go.
+# waits for it to go (that window: another dialog of the same title may follow at once).
 e2e_answer() {
     local title="$1"
     shift
     e2e_wait_title "$title"
-    e2e_focus "$WINDOW"
-    e2e_key "$@"
-    e2e_wait_gone "$title"
+    local answered="$WINDOW" deadline=$((SECONDS + E2E_WAIT))
+    # A dialog that comes up the moment the one before went may miss keys sent before the
+    # window manager has settled its focus; keys that changed nothing are sent again.
+    # Keys go only to the dialog once it has the keyboard: with a second program up, the
+    # window manager may hand it to that one's window in the moment between.
+    while :; do
+        e2e_focus "$answered"
+        if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$answered" ]; then
+            e2e_key "$@"
+            ! e2e_poll 3 e2e_window_gone "$title" "$answered" || return 0
+        else
+            sleep 0.02
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the window '$title' stays"
+    done
+}
+
+# e2e_window_gone TITLE ID: whether the window ID is no longer among those shown of that title.
+e2e_window_gone() {
+    ! { xdotool search --all --onlyvisible --pid "$E2E_PROGRAM_PID" --name "^$1\$" 2>/dev/null ||
+        true; } | grep -qx "$2"
 }
 
 # e2e_wait_gone TITLE: waits until no window of that title is shown.
@@ -317,11 +341,6 @@ e2e_wait_gone() {
 
 e2e_title_gone() {
     [ -z "$(e2e_find_title "$1")" ]
-}
-
-# e2e_window_gone ID: that window is no longer shown (a new one may have the same title).
-e2e_window_gone() {
-    ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
 e2e_running() {

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <string>
 
 #include "platform/dialogs.h"
+#include "platform/progress.h"
 
 // The real message boxes, with no responder installed: each is shown offscreen and answered
 // as a user would, by a click on a button or a key.
@@ -101,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"YesClicked", DialogButtons::YesNo, Click(QMessageBox::Yes), PromptAnswer::Yes},
         AnswerCase{"NoClicked", DialogButtons::YesNo, Click(QMessageBox::No), PromptAnswer::No},
         AnswerCase{"YesNoEscape", DialogButtons::YesNo, Press(Qt::Key_Escape), PromptAnswer::No},
-        AnswerCase{"YesNoEnter", DialogButtons::YesNo, Press(Qt::Key_Return), PromptAnswer::Yes}),
+        AnswerCase{"YesNoEnter", DialogButtons::YesNo, Press(Qt::Key_Return), PromptAnswer::Yes},
+        AnswerCase{"DefaultNoYesClicked", DialogButtons::YesNoDefaultNo, Click(QMessageBox::Yes),
+                   PromptAnswer::Yes},
+        AnswerCase{"DefaultNoEnter", DialogButtons::YesNoDefaultNo, Press(Qt::Key_Return),
+                   PromptAnswer::No},
+        AnswerCase{"DefaultNoEscape", DialogButtons::YesNoDefaultNo, Press(Qt::Key_Escape),
+                   PromptAnswer::No}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct LookCase {
@@ -150,5 +160,61 @@ TEST(RealMessageBoxWidth, LeavesTheTitleBarRoomForTheTitle) {
     bold.setBold(true);
     EXPECT_GE(shown.width, QFontMetrics(bold).horizontalAdvance("Done!") + 100);
 }
+
+}  // namespace
+
+namespace {
+
+// A message box while a run's progress window is up, or due to come up while the box waits:
+// the progress window is up first, and the box opens over it, owned by it, so that it never
+// comes up later on top of the box.
+struct UnderCase {
+    const char* name;
+    int showDelayMs;
+    bool upBefore;
+};
+
+class ProgressUnderTheBox : public ::testing::TestWithParam<UnderCase> {
+protected:
+    void SetUp() override { platform::SetDialogResponder({}); }
+    void TearDown() override {
+        platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(500));
+    }
+};
+
+TEST_P(ProgressUnderTheBox, WhileAMessageBoxWaits) {
+    const auto& c = GetParam();
+    platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(c.showDelayMs));
+    platform::ProgressWindow progress("Pelbo");
+    progress.StartFile(1, 2, "a");
+    QTest::qWait(50);
+    QProgressDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QProgressDialog*>(top)) {
+            dialog = found;
+        }
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->isVisible(), c.upBefore);
+    bool upWhileAsked = false;
+    QWidget* owner = nullptr;
+    ShownBox shown;
+    const auto answer = [&](QMessageBox& box) {
+        QTest::qWait(c.showDelayMs + 300);  // past the moment the window was due
+        upWhileAsked = dialog->isVisible();
+        owner = box.parentWidget();
+        Click(QMessageBox::Yes)(box);
+    };
+    EXPECT_EQ(ShowAndAnswer("Trim it again?", "Trim again", DialogButtons::YesNoDefaultNo,
+                            DialogIcon::None, answer, shown),
+              PromptAnswer::Yes);
+    EXPECT_TRUE(upWhileAsked) << "the progress window was not up under the box";
+    EXPECT_EQ(owner, dialog) << "the box does not belong to the progress window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgressUnderTheBox,
+                         ::testing::Values(UnderCase{"AlreadyUp", 0, true},
+                                           UnderCase{"DueWhileTheBoxWaits", 200, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/folder.h"
@@ -73,20 +75,80 @@ TEST_F(FolderSteps, ALockedFileIsRefusedToASecondOpeningUntilItIsClosed) {
     EXPECT_EQ(ErrorOf([&] { here.OpenLocked("file"); }), 0);
 }
 
-// A leftover under a hidden name is removed only by whoever holds the lock of the file it is
-// for; without it, another run may be writing it.
-TEST_F(FolderSteps, AHiddenLeftoverIsReplacedOnlyUnderTheLock) {
-    WriteBytes(".new", "left by a killed run");
+// A hidden file is the program's by its mark, which it has from its first instant.
+TEST_F(FolderSteps, AHiddenFileIsMarkedAsTheProgramsUntilUnmarked) {
     const Folder here = Folder::Current();
-    EXPECT_EQ(ErrorOf([&] { here.CreateHidden(".new", false); }), 55);
-    EXPECT_EQ(ReadBytes(".new"), "left by a killed run");
-    auto writer = here.CreateHidden(".new", true);
-    writer.Close();
-    EXPECT_EQ(ReadBytes(".new"), "");
+    auto writer = here.CreateHidden(".new", "backup", false);
+    ASSERT_TRUE(writer.has_value());
+    EXPECT_TRUE(here.IsLeftover(".new", "backup"));
+    writer->WriteAt("content", 7, 0);
+    writer->Close();
+    EXPECT_TRUE(here.IsLeftover(".new", "backup")) << "writing took the mark off";
     struct stat info {};
     ASSERT_EQ(::stat(".new", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    here.Unmark(".new");
+    EXPECT_FALSE(here.IsLeftover(".new", "backup"));
 }
+
+// What is under a hidden name already: only a leftover of the program's is removed, and only
+// by a caller who holds a lock that keeps other runs off the name; the rest stays, and
+// nothing is created.
+struct TakenName {
+    const char* name;
+    std::function<void()> make;  // puts something at ".new"
+    bool mayClear;
+    bool cleared;
+};
+
+class HiddenNameTaken : public FolderSteps, public ::testing::WithParamInterface<TakenName> {};
+
+void MarkedLeftover() {
+    auto left = Folder::Current().CreateHidden(".new", "backup", false);
+    left->WriteAt("left", 4, 0);
+    left->Close();
+}
+
+TEST_P(HiddenNameTaken, IsClearedOnlyForALeftoverOfTheProgramsUnderALock) {
+    const auto& c = GetParam();
+    WriteBytes("elsewhere", "someone's");
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(::lstat(".new", &before), 0);
+    const Folder here = Folder::Current();
+    auto writer = here.CreateHidden(".new", "backup", c.mayClear);
+    EXPECT_EQ(writer.has_value(), c.cleared);
+    struct stat after {};
+    ASSERT_EQ(::lstat(".new", &after), 0);
+    if (c.cleared) {
+        EXPECT_TRUE(S_ISREG(after.st_mode) && after.st_size == 0) << "not the new file";
+    } else {
+        EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mode == before.st_mode &&
+                    after.st_size == before.st_size)
+            << "what was there changed";
+    }
+    EXPECT_EQ(ReadBytes("elsewhere"), "someone's");
+    if (Exists("backup")) {
+        EXPECT_EQ(ReadBytes("backup"), "the old file");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HiddenNameTaken,
+    ::testing::Values(TakenName{"MarkedLeftoverUnderALock", MarkedLeftover, true, true},
+                      TakenName{"MarkedLeftoverWithoutALock", MarkedLeftover, false, false},
+                      TakenName{"SecondNameOfTheBackup",
+                                [] {
+                                    WriteBytes("backup", "the old file");
+                                    ASSERT_EQ(::link("backup", ".new"), 0);
+                                },
+                                true, true},
+                      TakenName{"SomeonesOwnFile", [] { WriteBytes(".new", "mine"); }, true, false},
+                      TakenName{"LinkToSomeonesFile",
+                                [] { ASSERT_EQ(::symlink("elsewhere", ".new"), 0); }, true, false},
+                      TakenName{"Folder", [] { ASSERT_EQ(::mkdir(".new", 0700), 0); }, true,
+                                false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(FolderSteps, NamingStepsNeverReplaceUnlessAsked) {
     using Naming = Folder::Naming;

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/replacement.h"
 #include "support/errors.h"
@@ -73,23 +75,69 @@ TEST(Replacement, TakesTheNamesPlaceOnlyOnCommit) {
     EXPECT_EQ(Names(), (std::set<std::string>{"t.ini"}));
 }
 
-// Only what looks like a leftover of this file's replacement, untouched for a minute, goes.
+// A replacement of "t.ini" in a child killed once its temporary file has its name; returns
+// that name, empty when the child was not killed there.
+std::string LeftoverOfAKilledReplacement() {
+    const std::set<std::string> before = Names();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::faults::KillAt(platform::faults::Step::Rename);
+        try {
+            auto replacement = platform::TextReplacement::Begin("t.ini");
+            replacement.WriteLine("half");
+            replacement.Commit();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const auto& name : Names()) {
+        if (before.count(name) == 0 && WIFSIGNALED(status)) {
+            return name;
+        }
+    }
+    return "";
+}
+
+// Only a leftover of this file's replacement, made by the program and untouched for a minute,
+// goes; someone's own file under such a name stays, however old.
 TEST(Replacement, RemovesOldLeftoversOfItsOwnOnly) {
     const TempFolder folder;
-    const std::string lookAlikes[] = {".t.ini.abcdefgh", ".t.ini.fresh123", ".u.ini.abcdefgh",
-                                      ".t.ini.toolongname", "t.ini.abcdefgh"};
+    const std::string lookAlikes[] = {".t.ini.abcdefgh", ".u.ini.abcdefgh", ".t.ini.toolongname",
+                                      "t.ini.abcdefgh"};
     for (const auto& name : lookAlikes) {
         WriteBytes(name, "x");
     }
-    const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
-    for (const auto& name :
-         {".t.ini.abcdefgh", ".u.ini.abcdefgh", ".t.ini.toolongname", "t.ini.abcdefgh"}) {
-        ASSERT_EQ(::utimensat(AT_FDCWD, name, old, 0), 0);
+    const std::string old = LeftoverOfAKilledReplacement();
+    const std::string fresh = LeftoverOfAKilledReplacement();
+    ASSERT_FALSE(old.empty() || fresh.empty()) << "no replacement was killed with a leftover";
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const timespec keepAccess[2] = {{0, UTIME_OMIT}, anHourAgo};
+    const timespec bothOld[2] = {anHourAgo, anHourAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), keepAccess, 0), 0);
+    for (const auto& name : lookAlikes) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), bothOld, 0), 0);
     }
     auto replacement = platform::TextReplacement::Begin("t.ini");
     replacement.Commit();
-    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini", ".t.ini.fresh123", ".u.ini.abcdefgh",
+    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini", fresh, ".t.ini.abcdefgh", ".u.ini.abcdefgh",
                                               ".t.ini.toolongname", "t.ini.abcdefgh"}));
+}
+
+// A link another user made is not followed, also where it was put there after the settings'
+// place was chosen: the replacement fails as for a file this user may not write.
+TEST(Replacement, RefusesALinkOfAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make a link of another user";
+    }
+    const TempFolder folder;
+    WriteBytes("victim", "root's own\n");
+    ASSERT_EQ(::symlink("victim", "t.ini"), 0);
+    ASSERT_EQ(::lchown("t.ini", 65534, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(ErrorOf([] { platform::TextReplacement::Begin("t.ini"); }), 70);
+    EXPECT_EQ(ReadBytes("victim"), "root's own\n");
+    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini", "victim"}));
 }
 
 TEST(Replacement, MakesAFileThatWasNotThereAndRefusesAFolderAtTheName) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -563,12 +564,11 @@ TEST_P(KilledWhileSaving, LeavesTheOldFileWholeAndTheNextSaveWritesTheNewOne) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     EXPECT_EQ(ReadBytes(programFolder_ + "/pelbo.ini"), old);
     // At most a hidden temporary file is left, in the instant before it takes its place.
-    // Once it has lain there a while, the next save removes it.
+    // Once it has lain there a while, unread, the next save removes it.
     for (const auto& name : Entries()) {
         if (name != "pelbo.ini" && name != "work") {
             EXPECT_EQ(name.rfind(".pelbo.ini.", 0), 0u) << name;
-            const timespec twoMinutesAgo[2] = {{::time(nullptr) - 120, 0},
-                                               {::time(nullptr) - 120, 0}};
+            const timespec twoMinutesAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
             ASSERT_EQ(
                 ::utimensat(AT_FDCWD, (programFolder_ + "/" + name).c_str(), twoMinutesAgo, 0), 0);
         }
@@ -785,5 +785,114 @@ TEST_F(SettingsTest, AReadOnlyFileIsLeftAsItIsAndNothingIsSaid) {
     EXPECT_TRUE(dialogs_.Shown().empty());
     EXPECT_EQ(Entries(), (std::set<std::string>{"pelbo.ini", "work"}));
 }
+
+}  // namespace
+
+namespace {
+
+// Where a program folder that others may change, or whose settings file is a link someone else
+// made, would have root's settings land in any file of root's: such a folder is passed over,
+// quietly, for the user's own settings folder, and the file the link leads to stays as it was.
+struct ProgramPlace {
+    const char* name;
+    std::function<void(const std::string& program)> make;  // a fresh folder "prog" to shape
+    bool used;
+};
+
+void PrintTo(const ProgramPlace& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProgramFolderPlace : public SettingsOfTheUser,
+                           public ::testing::WithParamInterface<ProgramPlace> {
+protected:
+    void SetUp() override {
+        SettingsOfTheUser::SetUp();
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to make files of another user";
+        }
+    }
+};
+
+constexpr uid_t kNobody = 65534;
+
+void LinkOf(const std::string& target, const std::string& link, uid_t owner) {
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), owner, static_cast<gid_t>(-1)), 0);
+}
+
+TEST_P(ProgramFolderPlace, IsUsedOnlyWhereNoOneElseMayChangeIt) {
+    const auto& c = GetParam();
+    const std::string program = programFolder_ + "/prog";
+    const std::string victim = programFolder_ + "/victim";
+    WriteBytes(victim, "root's own\n");
+    ASSERT_EQ(::mkdir(program.c_str(), 0700), 0);
+    c.make(program);
+    platform::OverrideProgramFolder(program);
+    std::set<std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(program)) {
+        before.insert(entry.path().filename().string());
+    }
+    Code::SaveSettings(*form_);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+    const std::string inConfig = config_ + "/pelbo/pelbo.ini";
+    EXPECT_EQ(Exists(inConfig), !c.used);
+    if (c.used) {
+        EXPECT_EQ(ReadBytes(program + "/pelbo.ini").substr(0, 20), "pelbo 1.0 ini file\r\n");
+    } else {
+        EXPECT_EQ(ReadBytes(victim), "root's own\n");
+        std::set<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(program)) {
+            after.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(after, before) << "the program folder was written to";
+        NewWindow();
+        WriteBytes(inConfig, FileOf(GoodLines()));
+        Code::LoadSettings(*form_);
+        EXPECT_EQ(form_->chkSkip.Value(), 1) << "the user's own settings were not read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgramFolderPlace,
+    ::testing::Values(ProgramPlace{"OwnFolder", [](const std::string&) {}, true},
+                      ProgramPlace{"OwnLinkToOwnFile",
+                                   [](const std::string& program) {
+                                       WriteBytes(program + "/real.ini", "");
+                                       LinkOf("real.ini", program + "/pelbo.ini", 0);
+                                   },
+                                   true},
+                      ProgramPlace{"WritableByAnyoneAsTmp",
+                                   [](const std::string& program) {
+                                       ASSERT_EQ(::chmod(program.c_str(), 01777), 0);
+                                   },
+                                   false},
+                      ProgramPlace{"OfAnotherUser",
+                                   [](const std::string& program) {
+                                       ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+                                       ASSERT_EQ(::chown(program.c_str(), kNobody, 0), 0);
+                                   },
+                                   false},
+                      ProgramPlace{"WritableByAnotherGroup",
+                                   [](const std::string& program) {
+                                       ASSERT_EQ(::chown(program.c_str(), 0, 65534), 0);
+                                       ASSERT_EQ(::chmod(program.c_str(), 0775), 0);
+                                   },
+                                   false},
+                      ProgramPlace{"LinkOfAnotherUser",
+                                   [](const std::string& program) {
+                                       LinkOf("../victim", program + "/pelbo.ini", kNobody);
+                                   },
+                                   false},
+                      ProgramPlace{"OwnLinkThroughALinkOfAnotherUserInASharedFolder",
+                                   [](const std::string& program) {
+                                       const std::string shared = program + "/../shared";
+                                       ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+                                       ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+                                       LinkOf("../victim", shared + "/planted", kNobody);
+                                       LinkOf("../shared/planted", program + "/pelbo.ini", 0);
+                                   },
+                                   false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "support/dialogs.h"
 #include "support/errors.h"
@@ -58,27 +60,109 @@ protected:
 };
 
 // Another user plants the log as a link to a private file of this user, or to where a file
-// would be created: the run refuses it before it changes anything, and writes nowhere.
+// would be created, in a folder the group shares or a sticky one as /tmp: the run refuses it
+// with 75 before it changes anything, and writes nowhere.
 TEST_F(SharedFolder, APlantedLogLinkIsRefusedBeforeAnythingChanges) {
     WriteBytes("private", "my own lines\r\n");
     ASSERT_EQ(::chmod("private", 0600), 0);
-    for (const std::string& target : {folder_.Path() + "/private", folder_.Path() + "/created"}) {
-        SCOPED_TRACE(target);
-        std::filesystem::remove("shared/pelbo.log");
-        if (!AsNobody("ln -s " + target + " " + shared_ + "/pelbo.log")) {
-            GTEST_SKIP() << "cannot act as the user nobody here";
+    for (const mode_t folderMode : {mode_t{0775}, mode_t{01777}}) {
+        for (const std::string& target :
+             {folder_.Path() + "/private", folder_.Path() + "/created"}) {
+            SCOPED_TRACE(target + " in a folder of mode " + std::to_string(folderMode));
+            ASSERT_EQ(::chmod("shared", folderMode), 0);
+            std::filesystem::remove("shared/pelbo.log");
+            if (!AsNobody("ln -s " + target + " " + shared_ + "/pelbo.log")) {
+                GTEST_SKIP() << "cannot act as the user nobody here";
+            }
+            WriteBytes("shared/data", "0123456789");
+            ASSERT_EQ(::chdir("shared"), 0);
+            EXPECT_EQ(ErrorOf([] { Trim("data"); }), 75);
+            ASSERT_EQ(::chdir(".."), 0);
+            EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
+            EXPECT_FALSE(Exists("shared/data.bak"));
+            EXPECT_FALSE(Exists("shared/.data.pelbo"));
         }
-        WriteBytes("shared/data", "0123456789");
-        ASSERT_EQ(::chdir("shared"), 0);
-        EXPECT_EQ(ErrorOf([] { Trim("data"); }), 75);
-        ASSERT_EQ(::chdir(".."), 0);
-        EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
-        EXPECT_FALSE(Exists("shared/data.bak"));
-        EXPECT_FALSE(Exists("shared/.data.pelbo"));
     }
     EXPECT_EQ(ReadBytes("private"), "my own lines\r\n");
     EXPECT_FALSE(Exists("created"));
 }
+
+// What another user who may write the folder can make of the log, where the kernel lets a
+// user link to any file (fs.protected_hardlinks 0; root may do so here regardless): a second
+// name of a private file of root's, or, in a sticky folder as /tmp, a log of their own. Refused
+// like a link, before anything changes; a log of the folder's owner, or one whose second name
+// is its own backup, is used, and in a folder without the sticky bit, which lets its users
+// replace one another's files anyway, so is another user's.
+struct LogCase {
+    const char* name;
+    std::function<void()> make;  // puts a log in "shared"
+    bool used;
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A log of the user nobody's, which anyone may write.
+void OthersLog() {
+    WriteBytes("shared/pelbo.log", "");
+    ASSERT_EQ(::chown("shared/pelbo.log", kNobody, kNoGroup), 0);
+    ASSERT_EQ(::chmod("shared/pelbo.log", 0666), 0);
+}
+
+class SharedLog : public SharedFolder, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(SharedLog, IsUsedOnlyWhereItIsTheFoldersOwn) {
+    const auto& c = GetParam();
+    WriteBytes("private", "root only\r\n");
+    ASSERT_EQ(::chmod("private", 0600), 0);
+    c.make();
+    WriteBytes("shared/data", "0123456789");
+    ASSERT_EQ(::chdir("shared"), 0);
+    const platform::ErrorNumber result = ErrorOf([] { Trim("data"); });
+    ASSERT_EQ(::chdir(".."), 0);
+    EXPECT_EQ(ReadBytes("private"), "root only\r\n");
+    if (c.used) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ReadBytes("shared/data"), "3456789");
+    } else {
+        EXPECT_EQ(result, 75);
+        EXPECT_EQ(ReadBytes("shared/data"), "0123456789");
+        EXPECT_FALSE(Exists("shared/data.bak"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SharedLog,
+    ::testing::Values(LogCase{"HardLinkToAPrivateFile",
+                              [] { ASSERT_EQ(::link("private", "shared/pelbo.log"), 0); }, false},
+                      LogCase{"AnotherUsersLogInAStickyFolder",
+                              [] {
+                                  ASSERT_EQ(::chmod("shared", 01777), 0);
+                                  OthersLog();
+                              },
+                              false},
+                      LogCase{"AnotherUsersLogInAFolderTheGroupShares", OthersLog, true},
+                      LogCase{"TheStickyFolderOwnersLog",
+                              [] {
+                                  ASSERT_EQ(::chmod("shared", 01777), 0);
+                                  ASSERT_EQ(::chown("shared", kNobody, kNoGroup), 0);
+                                  OthersLog();
+                              },
+                              true},
+                      LogCase{"OwnLogWithItsBackupAsSecondName",
+                              [] {
+                                  WriteBytes("shared/pelbo.log", "");
+                                  ASSERT_EQ(::link("shared/pelbo.log", "shared/pelbo.log.bak"), 0);
+                              },
+                              true},
+                      LogCase{"OwnLogWithAnotherSecondName",
+                              [] {
+                                  WriteBytes("shared/pelbo.log", "");
+                                  ASSERT_EQ(::link("shared/pelbo.log", "shared/other"), 0);
+                              },
+                              false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::string Attribute(const std::string& name, const char* attribute) {
     char value[256];
@@ -186,5 +270,82 @@ TEST_F(SharedFolder, AFileWhoseGroupAloneDiffersKeepsItsGroup) {
         EXPECT_EQ(info.st_gid, c.group);
     }
 }
+
+// A folder with a default ACL that lets daemon read and write what is created there: the new
+// file's ACL is the old file's, or none where it had none, and while the new content is being
+// written the file has none at all, so daemon reads no more than it could before. The same
+// for root and for a user who trims a file of its own.
+struct InheritedAccess {
+    const char* name;
+    bool asNobody;
+    const char* ownAcl;  // setfacl's entries for the old file; empty: none
+};
+
+void PrintTo(const InheritedAccess& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DefaultAcl : public SharedFolder, public ::testing::WithParamInterface<InheritedAccess> {};
+
+TEST_P(DefaultAcl, IsNotTakenByTheNewFile) {
+    const auto& c = GetParam();
+    ASSERT_EQ(::chmod("shared", 0777), 0);
+    WriteBytes("shared/file", "0123456789");
+    ASSERT_EQ(::chmod("shared/file", 0640), 0);
+    if (c.asNobody) {
+        ASSERT_EQ(::chown("shared/file", kNobody, kNoGroup), 0);
+    }
+    if (*c.ownAcl != '\0') {
+        ASSERT_EQ(std::system(("setfacl -m " + std::string(c.ownAcl) + " shared/file").c_str()), 0);
+    }
+    if (std::system("setfacl -d -m u:daemon:rwx shared 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no setfacl (the acl package), or no ACLs on this file system";
+    }
+    const std::string acl = Attribute("shared/file", "system.posix_acl_access");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir("shared") != 0 ||
+            (c.asNobody &&
+             (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))) {
+            ::_exit(2);
+        }
+        bool inherited = false;
+        Code::SetTrimProgress([&](std::int64_t, std::int64_t) {
+            inherited =
+                inherited || Attribute(".file.pelbo", "system.posix_acl_access") != "<none>";
+        });
+        try {
+            Trim("file");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(inherited ? 3 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the new content was written under an inherited ACL";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes("shared/file"), "3456789");
+    EXPECT_EQ(Attribute("shared/file", "system.posix_acl_access"), acl);
+    struct stat info {};
+    ASSERT_EQ(::stat("shared/file", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    const bool daemonReads =
+        std::system(("runuser -u daemon -- cat " + shared_ + "/file >/dev/null 2>&1").c_str()) == 0;
+    const bool daemonReadBefore =
+        std::system(
+            ("runuser -u daemon -- cat " + shared_ + "/file.bak >/dev/null 2>&1").c_str()) == 0;
+    EXPECT_EQ(daemonReads, daemonReadBefore);
+    EXPECT_EQ(daemonReads, std::string(c.ownAcl).find("daemon") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultAcl,
+                         ::testing::Values(InheritedAccess{"RootNoAcl", false, ""},
+                                           InheritedAccess{"RootOwnAcl", false,
+                                                           "u:daemon:r,u:bin:r"},
+                                           InheritedAccess{"UserNoAcl", true, ""},
+                                           InheritedAccess{"UserOwnAcl", true, "u:bin:r"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

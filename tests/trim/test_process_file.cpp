@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "platform/folder.h"
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
@@ -289,6 +291,76 @@ TEST_F(ProcessFileTest, RetryDeletesNoBackupOnceTheFileIsGoneFromItsName) {
     EXPECT_EQ(ReadBytes("f.bak"), "the only copy");
     EXPECT_EQ(ReadBytes("f"), "another file");
     EXPECT_EQ(ReadBytes("moved"), "0123456789");
+}
+
+}  // namespace
+
+namespace {
+
+// Files of someone's own under the hidden names a trim writes to: each stays as it was, and the
+// trim takes the next free hidden name, which goes again once the file is in place.
+struct OwnHiddenFiles {
+    const char* name;
+    std::vector<std::string> taken;  // hidden names of "file" made by the user
+    bool trimmed;                    // false: every hidden name is taken
+};
+
+void PrintTo(const OwnHiddenFiles& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HiddenNamesInUse : public ProcessFileTest,
+                         public ::testing::WithParamInterface<OwnHiddenFiles> {};
+
+TEST_P(HiddenNamesInUse, StayAsTheyWereAndTheTrimWritesElsewhere) {
+    const auto& c = GetParam();
+    WriteBytes("file", "0123456789");
+    for (const auto& name : c.taken) {
+        WriteBytes(name, "mine: " + name);
+    }
+    EXPECT_EQ(FailureOf("file", 2, 0), c.trimmed ? 0 : 58);
+    EXPECT_EQ(ReadBytes("file"), c.trimmed ? "23456789" : "0123456789");
+    for (const auto& name : c.taken) {
+        EXPECT_EQ(ReadBytes(name), "mine: " + name);
+    }
+    std::set<std::string> hidden;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().filename().string()[0] == '.') {
+            hidden.insert(entry.path().filename().string());
+        }
+    }
+    EXPECT_EQ(hidden, std::set<std::string>(c.taken.begin(), c.taken.end()));
+    EXPECT_FALSE(platform::Folder::Current().IsLeftover("file", "file.bak"))
+        << "the trimmed file still carries the mark of a hidden file";
+}
+
+std::vector<std::string> EveryHiddenName() {
+    std::vector<std::string> names = {".file.pelbo"};
+    for (int choice = 1; choice < 16; ++choice) {
+        names.push_back(".file.pelbo~" + std::to_string(choice));
+    }
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HiddenNamesInUse,
+    ::testing::Values(OwnHiddenFiles{"None", {}, true},
+                      OwnHiddenFiles{"TheFirst", {".file.pelbo"}, true},
+                      OwnHiddenFiles{"TheFirstTwo", {".file.pelbo", ".file.pelbo~1"}, true},
+                      OwnHiddenFiles{"Every", EveryHiddenName(), false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A link of someone's under the hidden name is neither followed nor removed.
+TEST_F(ProcessFileTest, ALinkUnderTheHiddenNameStaysAndItsTargetIsUntouched) {
+    WriteBytes("file", "0123456789");
+    WriteBytes("target", "someone's");
+    ASSERT_EQ(::symlink("target", ".file.pelbo"), 0);
+    Process("file", 2, 0);
+    EXPECT_EQ(ReadBytes("file"), "23456789");
+    EXPECT_EQ(ReadBytes("target"), "someone's");
+    struct stat info {};
+    ASSERT_EQ(::lstat(".file.pelbo", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 }  // namespace

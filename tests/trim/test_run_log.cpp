@@ -61,15 +61,12 @@ TEST_F(RunLogTest, EveryFileOfARunGetsOneLineAlsoAfterTheLogTrimmedItself) {
     EXPECT_EQ(OpenDescriptors(), before) << "the run's log stays open after the run";
 }
 
-TEST_F(RunLogTest, ALinkAtTheLogsNameRefusesEveryFileOfTheRun) {
+TEST_F(RunLogTest, ALinkAtTheLogsNameRefusesTheRunBeforeAnythingChanges) {
     ASSERT_EQ(::symlink("elsewhere", "pelbo.log"), 0);
     WriteBytes("a", "0123456789");
-    WriteBytes("b", "0123456789");
-    Code::RunFolderScope run;
+    EXPECT_EQ(ErrorOf([] { Code::RunFolderScope run; }), 75);
     EXPECT_EQ(ErrorOf([&] { Process("a", 2); }), 75);
-    EXPECT_EQ(ErrorOf([&] { Process("b", 2); }), 75);
     EXPECT_EQ(ReadBytes("a"), "0123456789");
-    EXPECT_EQ(ReadBytes("b"), "0123456789");
     EXPECT_FALSE(Exists("a.bak"));
     EXPECT_FALSE(Exists("elsewhere"));
 }

@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/controls.h"
 #include "platform/faults.h"
@@ -32,6 +34,7 @@
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "trim/start_command.h"
+#include "trim/trim.h"
 
 namespace {
 
@@ -141,6 +144,7 @@ TEST_F(StartCommand, SkipOnlyKeepsEverythingAfterTheSkipAndCropOnlyCutsFromTheFi
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(100));
     EXPECT_EQ(ReadBytes("b"), contents["b"].substr(100));
 
+    File1.Refresh();  // the list shows the trimmed files: trimming them again asks nothing
     Run("0", "150");
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(100, 150));
     EXPECT_EQ(ReadBytes("b"), contents["b"].substr(100));  // 20 bytes: not cut
@@ -235,6 +239,165 @@ TEST_F(StartCommand, AFileAnotherRunIsTrimmingIsLeftAloneUntilRetry) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Error# 55", "Done!"}));
     EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
     EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
+}
+
+// A file that is no longer what the list showed, trimmed or written since it was read, is
+// trimmed again only on Yes: on No (the default) it stays as it is, with no log line, and the
+// run goes on. A list read afresh asks nothing.
+struct LaterChange {
+    const char* name;
+    std::function<void()> change;        // to "a", after the list was read
+    std::optional<PromptAnswer> answer;  // to the question; none when it must not come
+};
+
+void SetModified(const char* name, std::time_t seconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+}
+
+class ListedFiles : public StartCommand, public ::testing::WithParamInterface<LaterChange> {};
+
+TEST_P(ListedFiles, ThatChangedSinceTheListWasReadAreTrimmedAgainOnlyOnYes) {
+    const auto& c = GetParam();
+    MakeFiles({{"a", 100}, {"b", 100}});
+    SetModified("a", 1'000'000'000);
+    File1.Refresh();
+    Select({"a", "b"});
+    c.change();
+    const std::string before = ReadBytes("a");
+    const std::string logBefore = Exists("pelbo.log") ? ReadBytes("pelbo.log") : "";
+    const std::optional<std::string> backupBefore =
+        Exists("a.bak") ? std::optional(ReadBytes("a.bak")) : std::nullopt;
+    if (c.answer) {
+        dialogs.Answer(*c.answer);
+    }
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+
+    const bool asked = c.answer.has_value();
+    ASSERT_EQ(dialogs.Shown().size(), asked ? 2u : 1u);
+    if (asked) {
+        const auto& question = dialogs.Shown().front();
+        EXPECT_EQ(question.title, "Trim again");
+        EXPECT_EQ(question.buttons, platform::DialogButtons::YesNoDefaultNo);
+        EXPECT_NE(question.text.find("\"a\" has changed"), std::string::npos) << question.text;
+    }
+    EXPECT_EQ(dialogs.Shown().back().title, "Done!");
+    const bool trimmed = !asked || *c.answer == PromptAnswer::Yes;
+    EXPECT_EQ(ReadBytes("a"), trimmed ? before.substr(10) : before);
+    if (trimmed) {
+        EXPECT_EQ(ReadBytes("a.bak"), before);
+    } else {
+        EXPECT_EQ(Exists("a.bak") ? std::optional(ReadBytes("a.bak")) : std::nullopt, backupBefore);
+    }
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(10));
+    EXPECT_EQ(ReadBytes("pelbo.log"),
+              logBefore + (trimmed ? LogLine("a", kProcessed) : "") + LogLine("b", kProcessed));
+}
+
+void TrimOnce(const char* name) {
+    std::string fileName = name;
+    std::int32_t skip = 10;
+    std::int32_t crop = 0;
+    Code::ProcessFile(fileName, skip, crop);
+}
+
+void ReplaceKeepingLengthAndTime(const char* name) {
+    std::string bytes = ReadBytes(name);
+    bytes[0] = static_cast<char>(bytes[0] ^ 1);
+    WriteBytes("replacement", bytes);
+    SetModified("replacement", 1'000'000'000);
+    ASSERT_EQ(::rename("replacement", name), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListedFiles,
+    ::testing::Values(
+        LaterChange{"Unchanged", [] {}, std::nullopt},
+        LaterChange{"TrimmedSinceAnsweredNo", [] { TrimOnce("a"); }, PromptAnswer::No},
+        LaterChange{"TrimmedSinceAnsweredYes", [] { TrimOnce("a"); }, PromptAnswer::Yes},
+        LaterChange{"Grown", [] { WriteBytes("a", ReadBytes("a") + "more"); }, PromptAnswer::No},
+        LaterChange{"WrittenOnlyItsTime", [] { SetModified("a", 1'000'000'001); },
+                    PromptAnswer::No},
+        LaterChange{"AnotherFileOfTheSameLengthAndTime", [] { ReplaceKeepingLengthAndTime("a"); },
+                    PromptAnswer::No}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The run writes its lines into the log after the list was read: the log, selected with the
+// other files, is still the file the list showed, and is trimmed without a question.
+TEST_F(StartCommand, TheLogTheRunWritesToIsTrimmedWithoutAQuestion) {
+    const std::string earlier = "an earlier line of the log\r\n";
+    WriteBytes("pelbo.log", earlier);
+    MakeFiles({{"a", 100}});
+    Select({"a", "pelbo.log"});
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(10));
+    EXPECT_EQ(ReadBytes("pelbo.log.bak"), earlier + LogLine("a", kProcessed));
+    EXPECT_EQ(ReadBytes("pelbo.log"),
+              (earlier + LogLine("a", kProcessed)).substr(10) + LogLine("pelbo.log", kProcessed));
+}
+
+// After a run the list is not read again: Start once more asks before each file it trimmed,
+// and a list read afresh asks nothing.
+TEST_F(StartCommand, ASecondStartOnTheSameListAsksAndAFreshListDoesNot) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    dialogs.Answer(PromptAnswer::Ok)
+        .Answer(PromptAnswer::No)
+        .Answer(PromptAnswer::No)
+        .Answer(PromptAnswer::Ok);
+    Run("10", "0");
+    Run("10", "0");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(10));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"]);
+    EXPECT_EQ(ReadBytes("b.bak"), contents["b"]);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+
+    File1.Refresh();
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("10", "0");
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(20));
+    EXPECT_EQ(ReadBytes("a.bak"), contents["a"].substr(10));
+    ASSERT_EQ(dialogs.Shown().size(), 5u);  // no question before the last "Done!"
+    EXPECT_EQ(dialogs.Shown().back().title, "Done!");
+}
+
+// Another run works in the folder: it holds the log's lock. Start says so before it changes
+// anything; Retry, once that run has ended, trims the files.
+TEST_F(StartCommand, ARunInAFolderAnotherRunWorksInIsRefusedUntilRetryAfterItsEnd) {
+    MakeFiles({{"a", 100}, {"b", 100}});
+    Select({"a", "b"});
+    WriteBytes("pelbo.log", "");
+    int otherRun = ::open("pelbo.log", O_WRONLY | O_APPEND);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(otherRun, F_OFD_SETLK, &whole), 0);
+    dialogs.Answer(PromptAnswer::Cancel);
+    Run("1", "0");
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].title, "Error# 55");
+    EXPECT_EQ(dialogs.Shown()[0].buttons, platform::DialogButtons::RetryCancel);
+    EXPECT_TRUE(Untouched("a"));
+    EXPECT_TRUE(Untouched("b"));
+    EXPECT_EQ(ReadBytes("pelbo.log"), "");
+
+    std::vector<std::string> titles;
+    platform::SetDialogResponder([&](const platform::DialogRequest& request) {
+        titles.push_back(request.title);
+        if (request.buttons == platform::DialogButtons::RetryCancel) {
+            ::close(std::exchange(otherRun, -1));  // the other run ends while the dialog is up
+            return PromptAnswer::Retry;
+        }
+        return PromptAnswer::Ok;
+    });
+    Run("1", "0");
+    EXPECT_EQ(titles, (std::vector<std::string>{"Error# 55", "Done!"}));
+    EXPECT_EQ(ReadBytes("a"), contents["a"].substr(1));
+    EXPECT_EQ(ReadBytes("b"), contents["b"].substr(1));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed) + LogLine("b", kProcessed));
 }
 
 // The run keeps to the folder it started in: when the current folder changes while a dialog

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <utility>
+#include <vector>
 
 #include "platform/events.h"
 
@@ -22,6 +23,7 @@ struct State {
     std::function<void()> handler;
     bool requested = false;
     int runs = 0;
+    std::vector<std::function<void()>> waitingDialogs;  // the innermost last
 };
 
 State& TheState() {
@@ -90,8 +92,17 @@ bool EndRequested() {
     return TheState().requested || signalled != 0;
 }
 
+// A run that waits on a dialog would keep the request waiting until someone answers it.
+void AnswerWaitingDialog() {
+    State& state = TheState();
+    if (state.runs > 0 && !state.waitingDialogs.empty()) {
+        state.waitingDialogs.back()();
+    }
+}
+
 void RequestEnd() {
     TheState().requested = true;
+    AnswerWaitingDialog();
     Deliver();
 }
 
@@ -122,6 +133,17 @@ void WatchEndRequests() {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+AnswerOnEndRequest::AnswerOnEndRequest(std::function<void()> answer) {
+    TheState().waitingDialogs.push_back(std::move(answer));
+    if (EndRequested()) {
+        AnswerWaitingDialog();
+    }
+}
+
+AnswerOnEndRequest::~AnswerOnEndRequest() {
+    TheState().waitingDialogs.pop_back();
 }
 
 RunInProgress::RunInProgress() {

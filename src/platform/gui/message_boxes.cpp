@@ -5,8 +5,10 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QString>
+#include <QTimer>
 
 #include "platform/dialogs.h"
+#include "platform/end_requests.h"
 #include "platform/progress.h"
 #include "platform/qt_peer.h"
 
@@ -65,9 +67,22 @@ PromptAnswer ShowMessageBox(const DialogRequest& request) {
             box.setDefaultButton(QMessageBox::Yes);
             box.setEscapeButton(QMessageBox::No);
             break;
+        case DialogButtons::YesNoDefaultNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
     }
     box.setTextFormat(Qt::PlainText);
     KeepRoomForTitle(box);
+    // An end of the program asked for while a run waits here answers as Escape would, from the
+    // dialog's own event loop.
+    const QMessageBox::StandardButton escape =
+        request.buttons == DialogButtons::Ok            ? QMessageBox::Ok
+        : request.buttons == DialogButtons::RetryCancel ? QMessageBox::Cancel
+                                                        : QMessageBox::No;
+    const AnswerOnEndRequest onEnd(
+        [&box, escape] { QTimer::singleShot(0, &box, [&box, escape] { box.done(escape); }); });
     return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 

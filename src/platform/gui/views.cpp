@@ -289,6 +289,7 @@ void FileList::Reload(bool keepSelection) {
         }
     }
     list->setUpdatesEnabled(true);
+    states_ = ListedStates(path_, names);
 }
 
 std::int32_t FileList::ListCount() const {
@@ -314,6 +315,11 @@ bool FileList::Selected(std::int32_t index) const {
 void FileList::SetSelected(std::int32_t index, bool selected) {
     CheckIndex(index);
     ThePeer().As<QListWidget>()->item(index)->setSelected(selected);
+}
+
+std::optional<FileState> FileList::ListedState(std::int32_t index) const {
+    CheckIndex(index);
+    return states_[static_cast<std::size_t>(index)];
 }
 
 }  // namespace platform

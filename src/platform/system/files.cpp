@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,27 @@ FileHandle::~FileHandle() {
     }
 }
 
+FileState StateOf(const struct stat& info) {
+    return {{info.st_dev, info.st_ino},
+            info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+bool FileHandle::Lock() const {
+    faults::Check(Step::Lock);
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno == EWOULDBLOCK) {
+            Raise(err::FileAlreadyOpen);
+        }
+        if (errno != EINTR) {
+            return false;  // ENOLCK, EOPNOTSUPP and the like: a file system without locks
+        }
+    }
+}
+
 void FileHandle::Close() {
     if (fd_ < 0) {
         return;
@@ -149,6 +171,7 @@ ByteReader::ByteReader(int fd, std::string name, const struct stat& info)
     : FileHandle(fd, std::move(name), {info.st_dev, info.st_ino}),
       permissionBits_(info.st_mode & 0777u),
       lengthAtOpen_(info.st_size),
+      modifiedAtOpen_(StateOf(info).modified),
       owner_(info.st_uid),
       group_(info.st_gid),
       wholeAtOpen_(info.st_blocks * 512 >= info.st_size),
@@ -230,6 +253,24 @@ TextWriter TextWriter::Append(const std::string& name) {
 TextWriter TextWriter::Create(const std::string& name) {
     faults::Check(Step::CreateText);
     return TextWriter(OpenRegular(name, O_WRONLY | O_TRUNC | O_CREAT, 0666), name);
+}
+
+bool TextWriter::LockAsRunLog() const {
+    faults::Check(Step::Lock);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(Descriptor(), F_OFD_SETLK, &whole) == 0) {
+            return true;
+        }
+        if (errno == EAGAIN || errno == EACCES) {
+            Raise(err::FileAlreadyOpen);
+        }
+        if (errno != EINTR) {
+            return false;  // ENOLCK, EOPNOTSUPP and the like: a file system without locks
+        }
+    }
 }
 
 void TextWriter::WriteLine(const std::string& line) {

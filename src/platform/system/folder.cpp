@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
+#include "hidden_mark.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 
@@ -39,6 +41,55 @@ private:
 // ENXIO: a FIFO without its other end or a device without a driver sits at that name.
 [[noreturn]] void RaiseOpenFailure(int errnoValue, const std::string& name) {
     RaiseErrno(errnoValue == ENXIO ? EBUSY : errnoValue, name);
+}
+
+// A new file takes the folder's default ACL, which may let others read what is written into
+// it: the file is left with its owner's rights alone until it takes the old file's. True when
+// it has no ACL (also where the file system has none).
+bool DropInheritedAccess(int fd) {
+    return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
+           errno == ENOTSUP;
+}
+
+// Creates `name` in `folder` for writing, readable by this user alone and marked; -1 with
+// errno (EEXIST when the name is taken) otherwise. Where the file system has unnamed files the
+// file gets its name only once marked, so a kill never leaves it unmarked under that name.
+int CreateMarked(int folder, const std::string& name) {
+    const int unnamed = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        // Linking by descriptor needs a privilege; the /proc path does the same for anyone.
+        const std::string viaProc = "/proc/self/fd/" + std::to_string(unnamed);
+        if (!DropInheritedAccess(unnamed)) {
+            const int error = errno;
+            ::close(unnamed);
+            errno = error;
+            return -1;
+        }
+        if (Mark(unnamed) &&
+            ::linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return unnamed;
+        }
+        const int error = errno;
+        ::close(unnamed);
+        if (error == EEXIST) {
+            errno = error;
+            return -1;
+        }
+        // No /proc, no hard links or no such times here: a named file, marked where it may be.
+    }
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (!DropInheritedAccess(fd)) {
+            const int error = errno;
+            ::close(fd);
+            ::unlinkat(folder, name.c_str(), 0);
+            errno = error;
+            return -1;
+        }
+        Mark(fd);
+    }
+    return fd;
 }
 
 bool CannotRefuse(int errnoValue) {
@@ -83,22 +134,10 @@ ByteReader Folder::OpenLocked(const std::string& name) const {
     if (!S_ISREG(info.st_mode)) {
         Raise(err::PathFileAccess);
     }
+    ByteReader reader(fd.Release(), name, info);
     // The lock belongs to this open file, not to the name: it stays with the file through the
     // renames of a trim, and ends when the descriptor is closed or the process dies.
-    faults::Check(Step::Lock);
-    bool locked = true;
-    while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EWOULDBLOCK) {
-            Raise(err::FileAlreadyOpen);
-        }
-        locked = false;  // a file system without locks (ENOLCK and the like)
-        break;
-    }
-    ByteReader reader(fd.Release(), name, info);
-    reader.locked_ = locked;
+    reader.locked_ = reader.Lock();
     // Another run may have finished with the file and moved it to its backup name while this
     // one waited between opening and locking.
     if (!Leads(name, reader)) {
@@ -117,14 +156,42 @@ bool Folder::Leads(const std::string& name, const FileId& id) const {
            FileId{info.st_dev, info.st_ino} == id;
 }
 
+// A log is this folder's own, to be written by whoever runs the program here: not a second
+// name of a file elsewhere (a hard link someone who may write the folder made, to have lines
+// appended to a file of another user), and in a sticky folder that others may write (as /tmp)
+// not a file of a third user, as the kernel's own rule for such folders has it. Its backup may
+// be its second name, where a trim of the log itself was cut short.
+bool Folder::LogOfThisFolder(const std::string& name, const struct stat& log) const {
+    if (log.st_nlink > 1) {
+        struct stat backup {};
+        const std::string backupName = name + ".bak";
+        if (log.st_nlink > 2 ||
+            ::fstatat(fd_, backupName.c_str(), &backup, AT_SYMLINK_NOFOLLOW) != 0 ||
+            backup.st_dev != log.st_dev || backup.st_ino != log.st_ino) {
+            return false;
+        }
+    }
+    struct stat folder {};
+    if (log.st_uid == ::geteuid() || ::fstatat(fd_, ".", &folder, 0) != 0) {
+        return true;
+    }
+    const bool sharedSticky =
+        (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !sharedSticky || log.st_uid == folder.st_uid;
+}
+
 TextWriter Folder::AppendLog(const std::string& name) const {
     faults::Check(Step::OpenAppend);
     OwnedDescriptor fd(::openat(
         fd_, name.c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
     if (fd.Get() < 0) {
-        // ELOOP: a symbolic link, which someone else may have put there to lead elsewhere.
-        if (errno == ELOOP) {
+        // ELOOP: a symbolic link, which someone else may have put there to lead elsewhere. In a
+        // sticky folder the kernel refuses another user's link with EACCES before it looks.
+        struct stat link {};
+        if (errno == ELOOP ||
+            (errno == EACCES && ::fstatat(fd_, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(link.st_mode))) {
             Raise(err::PathFileAccess);
         }
         RaiseOpenFailure(errno, name);
@@ -133,28 +200,48 @@ TextWriter Folder::AppendLog(const std::string& name) const {
     if (::fstat(fd.Get(), &info) != 0) {
         RaiseErrno(errno, name);
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || !LogOfThisFolder(name, info)) {
         Raise(err::PathFileAccess);
     }
     return TextWriter(fd.Release(), name, {info.st_dev, info.st_ino});
 }
 
-ByteWriter Folder::CreateHidden(const std::string& name, bool locked) const {
+std::optional<ByteWriter> Folder::CreateHidden(const std::string& name,
+                                               const std::string& backupName, bool mayClear) const {
     faults::Check(Step::CreateWrite);
-    // Readable by this user alone until it is complete and takes the old file's rights.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(fd_, name.c_str(), flags, 0600);
+    int fd = CreateMarked(fd_, name);
     if (fd < 0 && errno == EEXIST) {
-        if (!locked) {
-            Raise(err::FileAlreadyOpen);
+        if (!mayClear || !IsLeftover(name, backupName)) {
+            return std::nullopt;
         }
         Delete(name);
-        fd = ::openat(fd_, name.c_str(), flags, 0600);
+        fd = CreateMarked(fd_, name);
+        if (fd < 0 && errno == EEXIST) {
+            return std::nullopt;
+        }
     }
     if (fd < 0) {
         RaiseErrno(errno, name);
     }
     return ByteWriter(fd, name, fd_);
+}
+
+bool Folder::IsLeftover(const std::string& name, const std::string& backupName) const {
+    struct stat info {};
+    if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (S_ISREG(info.st_mode) && Marked(info)) {
+        return true;
+    }
+    struct stat backup {};
+    return ::fstatat(fd_, backupName.c_str(), &backup, AT_SYMLINK_NOFOLLOW) == 0 &&
+           backup.st_dev == info.st_dev && backup.st_ino == info.st_ino;
+}
+
+void Folder::Unmark(const std::string& name) const noexcept {
+    const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    (void)::utimensat(fd_, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void Folder::Delete(const std::string& name) const {

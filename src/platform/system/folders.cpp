@@ -146,6 +146,25 @@ std::int64_t ListedLength(const std::string& name) {
     return ::stat(name.c_str(), &info) == 0 ? info.st_size : 0;
 }
 
+std::vector<std::optional<FileState>> ListedStates(const std::string& folder,
+                                                   const std::vector<std::string>& names) {
+    std::vector<std::optional<FileState>> states(names.size());
+    int folderFd = -1;
+    try {
+        folderFd = FolderHandle::Open(folder, false).Release();
+    } catch (const Error&) {
+        return states;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        struct stat info {};
+        if (::fstatat(folderFd, names[i].c_str(), &info, 0) == 0) {
+            states[i] = StateOf(info);
+        }
+    }
+    ::close(folderFd);
+    return states;
+}
+
 FolderHandle FolderHandle::Open(const std::string& path, bool forReading) {
     if (path.empty()) {
         RaiseFolderErrno(ENOENT, path);

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <utility>
 
+#include "hidden_mark.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "write_all.h"
@@ -23,19 +25,48 @@ using faults::Step;
 
 namespace {
 
-// A symbolic link stays a link: the file it leads to is the one to replace.
-std::string ResolvedTarget(const std::string& name) {
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        return name;
+// The folder part of a path: "." for a bare name.
+std::string FolderPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A link is followed only where it belongs to this user or root and lies in a folder nobody
+// else may change: a link someone else planted would have the file replaced wherever it leads.
+bool TrustedLink(const std::string& path, const struct stat& link) {
+    if (link.st_uid != ::geteuid() && link.st_uid != 0) {
+        return false;
     }
-    char* resolved = ::realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return name;  // a dangling link is replaced as if it were a file
+    struct stat folder {};
+    return ::stat(FolderPart(path).c_str(), &folder) == 0 && !OthersMayChange(folder);
+}
+
+// A symbolic link stays a link: the file it leads to is the one to replace, followed link by
+// link while each is to be trusted; nothing when one is not. A link that leads nowhere is
+// replaced as if it were a file.
+std::optional<std::string> TrustedTarget(const std::string& name) {
+    constexpr int kMostLinks = 40;  // as the kernel follows at most
+    std::string path = name;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            return name;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        if (!TrustedLink(path, info)) {
+            return std::nullopt;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+        if (size < 0) {
+            return name;
+        }
+        target.resize(static_cast<std::size_t>(size));
+        path = target.front() == '/' ? target : FolderPart(path) + "/" + target;
     }
-    std::string path = resolved;
-    std::free(resolved);
-    return path;
+    return std::nullopt;
 }
 
 constexpr std::size_t kNoiseLetters = 8;
@@ -74,8 +105,12 @@ int OpenFolder(const std::string& folder, const std::string& path) {
 
 // An unnamed file in `folder` where the file system offers one, so that a process killed
 // while writing leaves nothing behind; a hidden name created exclusively otherwise.
+// Either way the file has the mark of the program's own, by which a leftover is known.
 int CreateTemporary(int folder, const std::string& base, std::string& temporaryName) {
     const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        Mark(fd);
+    }
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return fd;
     }
@@ -86,6 +121,8 @@ int CreateTemporary(int folder, const std::string& base, std::string& temporaryN
         if (named >= 0 || errno != EEXIST) {
             if (named < 0) {
                 temporaryName.clear();
+            } else {
+                Mark(named);
             }
             return named;
         }
@@ -93,8 +130,9 @@ int CreateTemporary(int folder, const std::string& base, std::string& temporaryN
 }
 
 // A process killed in the instant between naming its temporary file and the rename leaves the
-// file behind. One that nobody has touched for a minute is such a leftover, never the file of
-// another copy of the program at work, which exists under its name for a moment only.
+// file behind. One with the program's mark that nobody has touched for a minute is such a
+// leftover, never the file of another copy of the program at work, which exists under its
+// name for a moment only; a file of someone else's under such a name has no mark and stays.
 void RemoveLeftovers(int folder, const std::string& base) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) {
@@ -114,7 +152,7 @@ void RemoveLeftovers(int folder, const std::string& base) {
         struct stat info {};
         if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0 &&
             ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && now.tv_sec - info.st_mtim.tv_sec > 60) {
+            S_ISREG(info.st_mode) && Marked(info) && now.tv_sec - info.st_mtim.tv_sec > 60) {
             ::unlinkat(folder, name.c_str(), 0);
         }
     }
@@ -140,12 +178,32 @@ std::string LinkTemporary(int fd, int folder, const std::string& base) {
 
 }  // namespace
 
+bool OthersMayChange(const struct stat& folder) {
+    if (folder.st_uid != ::geteuid() && folder.st_uid != 0) {
+        return true;
+    }
+    return (folder.st_mode & S_IWOTH) != 0 ||
+           ((folder.st_mode & S_IWGRP) != 0 && folder.st_gid != ::getegid());
+}
+
+bool OthersMayChange(const std::string& folder) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) != 0 || OthersMayChange(info);
+}
+
+bool FollowsOnlyTrustedLinks(const std::string& name) {
+    return TrustedTarget(name).has_value();
+}
+
 TextReplacement TextReplacement::Begin(const std::string& name) {
     faults::Check(Step::CreateText);
-    const std::string path = ResolvedTarget(name);
+    const std::optional<std::string> target = TrustedTarget(name);
+    if (!target) {
+        Raise(err::PermissionDenied);
+    }
+    const std::string& path = *target;
     const auto slash = path.rfind('/');
-    const std::string folderPath =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folderPath = FolderPart(path);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
     const int folder = OpenFolder(folderPath, path);

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
+#include "platform/files.h"
 
 // The drive selector, the folder tree and the file list. Each reads what it shows at once,
 // when it is created, when its drive or path is set and when it is refreshed.
@@ -67,11 +70,15 @@ public:
     std::string List(std::int32_t index) const;
     bool Selected(std::int32_t index) const;
     void SetSelected(std::int32_t index, bool selected);
+    // The file of entry `index` as it was when the list was read; nothing when it could not
+    // be looked at then.
+    std::optional<FileState> ListedState(std::int32_t index) const;
 
 private:
     void Reload(bool keepSelection);
     void CheckIndex(std::int32_t index) const;
     std::string path_;
+    std::vector<std::optional<FileState>> states_;  // one for each entry, in the list's order
 };
 
 }  // namespace platform

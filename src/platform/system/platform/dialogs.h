@@ -9,7 +9,8 @@ namespace platform {
 // The answer of a message dialog, in the platform's numbering.
 enum class PromptAnswer : std::int16_t { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 
-enum class DialogButtons { Ok, RetryCancel, YesNo };
+// YesNoDefaultNo: Yes and No where Enter, like Escape, answers No.
+enum class DialogButtons { Ok, RetryCancel, YesNo, YesNoDefaultNo };
 enum class DialogIcon { None, Critical };
 
 struct DialogRequest {

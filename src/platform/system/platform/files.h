@@ -30,6 +30,16 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
+// What tells one state of a file from another: which file it is, its length and the time of
+// its last change, in nanoseconds. A file trimmed or written since has another.
+struct FileState {
+    FileId id;
+    std::int64_t length = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const struct stat& info);
+
 // An open file descriptor; closing it is part of the work, so Close() reports a failure,
 // while the destructor of a handle still open closes it quietly.
 class FileHandle {
@@ -46,6 +56,9 @@ public:
     int Descriptor() const { return fd_; }
     // The file opened; all zero where the opening did not look.
     const FileId& Id() const { return id_; }
+    // Takes the exclusive lock of the open file without waiting: false where the file system
+    // refuses locks (then nobody holds one), 55 "File already open" while another holds it.
+    bool Lock() const;
 
 protected:
     FileHandle(int fd, std::string name, FileId id = {})
@@ -70,6 +83,7 @@ public:
     std::int64_t LengthAtOpen() const { return lengthAtOpen_; }
     unsigned Owner() const { return owner_; }
     unsigned Group() const { return group_; }
+    FileState StateAtOpen() const { return {Id(), lengthAtOpen_, modifiedAtOpen_}; }
     // Whether the file had a block on disk for each of its bytes when it was opened: then it
     // had no holes. And the file system's block size for it.
     bool WholeAtOpen() const { return wholeAtOpen_; }
@@ -85,6 +99,7 @@ private:
     ByteReader(int fd, std::string name, const struct stat& info);
     unsigned permissionBits_;
     std::int64_t lengthAtOpen_;
+    std::int64_t modifiedAtOpen_;
     unsigned owner_;
     unsigned group_;
     bool wholeAtOpen_;
@@ -141,6 +156,12 @@ public:
     static TextWriter Create(const std::string& name);
 
     void WriteLine(const std::string& line);
+
+    // Takes, without waiting, the lock a run of the program holds on the log of the folder it
+    // works in: false where the file system refuses such locks, 55 "File already open" while
+    // another holds it. A lock of another kind than Lock() (a record lock of this open file),
+    // so the run may still lock and trim the log itself as one of its files.
+    bool LockAsRunLog() const;
 
 private:
     friend class Folder;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
+
+struct stat;
 
 namespace platform {
 
@@ -33,13 +36,26 @@ public:
     bool Leads(const std::string& name, const FileId& id) const;
 
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
-    // regular file at `name` is refused with 75 "Path/File access error".
+    // regular file at `name` is refused with 75 "Path/File access error", and so is a file
+    // with other names (its backup `name`.bak aside) and, in a sticky folder others may
+    // write, one owned by neither this user nor the folder's owner.
     TextWriter AppendLog(const std::string& name) const;
 
-    // Creates `name` exclusively for new content. `locked` says the caller holds the lock of
-    // the file this content is for: only then is a leftover under that name (from a run that
-    // was killed) removed first; otherwise it fails with 55 "File already open".
-    ByteWriter CreateHidden(const std::string& name, bool locked) const;
+    // Creates `name` exclusively for new content, readable by this user alone (without the
+    // ACL it would take from the folder's default ACL) and with the mark of the program's
+    // hidden files on it from its first instant (an unnamed file, named once marked, where
+    // the file system has them). Where the name is taken, a leftover of the program's there
+    // (see IsLeftover) is removed first when `mayClear` says the caller holds a lock that
+    // keeps every other run off this name; anything else, or a leftover without `mayClear`,
+    // is left as it is, and nothing comes back.
+    std::optional<ByteWriter> CreateHidden(const std::string& name, const std::string& backupName,
+                                           bool mayClear) const;
+    // Whether `name` is what a killed trim left: a regular file with the mark of the program's
+    // hidden files, or a second name of the file under `backupName`, the old file whose
+    // hidden name had not yet gone.
+    bool IsLeftover(const std::string& name, const std::string& backupName) const;
+    // Takes the mark off the file `name` (a new file now in its place), dropping any failure.
+    void Unmark(const std::string& name) const noexcept;
 
     void Delete(const std::string& name) const;
 
@@ -62,6 +78,7 @@ public:
 
 private:
     explicit Folder(int fd) : fd_(fd) {}
+    bool LogOfThisFolder(const std::string& name, const struct stat& log) const;
     int fd_;
 };
 

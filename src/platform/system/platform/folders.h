@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -25,6 +28,11 @@ bool IsFolder(const std::string& path);
 // The length of the file `name` as a listing sees it, 0 when it cannot be read; for showing
 // progress, not for the work itself, which meets any failure on its own.
 std::int64_t ListedLength(const std::string& name);
+
+// The state of each of `names` in `folder` as it is now, through symbolic links; nothing for a
+// name that cannot be looked at. What a listing showed, to tell later whether it still holds.
+std::vector<std::optional<FileState>> ListedStates(const std::string& folder,
+                                                   const std::vector<std::string>& names);
 
 // A folder opened by its path. The system takes paths of at most 4095 bytes in one call;
 // a longer one is opened one folder at a time, each relative to the last, so a folder is

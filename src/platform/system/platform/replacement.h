@@ -4,7 +4,20 @@
 
 // A text file written whole or not at all.
 
+struct stat;
+
 namespace platform {
+
+// Whether a user other than this one and root may change what `folder` holds: it belongs to
+// another user, anyone may write to it, or a group other than this user's own may. A folder
+// that cannot be looked at counts as such.
+bool OthersMayChange(const std::string& folder);
+bool OthersMayChange(const struct stat& folder);
+
+// Whether a TextReplacement of `name` would follow only links to be trusted: where `name` is a
+// symbolic link, it and every link it leads through belong to this user or root and lie in
+// folders no one else may change, as the kernel's own rule for sticky folders asks.
+bool FollowsOnlyTrustedLinks(const std::string& name);
 
 // New content for the text file `name`, which takes its place only once it is complete: the
 // lines go into a temporary file in the same folder, and Commit() puts it over `name` in one
@@ -14,7 +27,8 @@ namespace platform {
 class TextReplacement {
 public:
     // Creates the temporary file. A `name` the user may not write fails with 70 "Permission
-    // denied", as opening it for writing would.
+    // denied", as opening it for writing would, and so does a link not to be trusted (see
+    // FollowsOnlyTrustedLinks).
     static TextReplacement Begin(const std::string& name);
 
     TextReplacement(TextReplacement&& other) noexcept;
