@@ -81,16 +81,14 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     }
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
-    FoundUnderItsName(source);
     RunLog log;
     // Trimming the log itself puts a new file under its name; the line belongs in that one.
     const bool trimmingTheLog = log.Id() == source.Id();
-    // An older backup goes only while the file is still there whole under its own name, and
-    // never when it is an old file that could not be put back: checked again before each
-    // retry, as otherwise the backup may be the only copy left.
+    // An older backup goes only while the file is still there whole under its own name:
+    // checked again before each retry, as otherwise the backup may be the only copy left.
     const auto clearBackup = [&] {
         RemoveFile(folder, backupName, [&] {
-            if (!folder.Leads(fileName, source) || OnlyCopyUnder(folder, backupName)) {
+            if (!folder.Leads(fileName, source)) {
                 platform::Raise(platform::err::PathFileAccess);
             }
         });

@@ -1,22 +1,14 @@
 #include "trim/put_in_place.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/errors.h"
+#include "trim/backup_copy.h"
+#include "trim/hidden_name.h"
 
 namespace Code {
 
 namespace {
 
 using Naming = platform::Folder::Naming;
-
-// The old files that a failed put-back left under their backup name alone, while the program
-// runs. Only the old order of PutInPlace can leave one: someone else took the name.
-std::vector<platform::FileId>& Stranded() {
-    static std::vector<platform::FileId> files;
-    return files;
-}
 
 // Runs a step that gives a file a name that must be free; an older backup in the way is
 // cleared and the step runs once more.
@@ -70,7 +62,7 @@ void DeleteQuietly(const platform::Folder& folder, const std::string& name) noex
 // A symbolic link at `fileName` gets the backup name as a link, and the new file under the
 // old name is a plain file; the file it points to is not changed. A file with several hard
 // links keeps its old content under its other names.
-void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
+void PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
                 const std::string& newName, const std::string& fileName,
                 const std::string& backupName, const std::function<void()>& clearBackup) {
     // A hard link gives the old file its backup name beside its own; one exchange of names
@@ -97,29 +89,25 @@ void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
     if (SwapInPlace(folder, newName, fileName, backupName, clearBackup)) {
         return;
     }
-    // Neither (FAT and the like): the old order, in which the file lies only under its backup
-    // name for a moment.
-    folder.Rename(fileName, backupName);
+    // Neither (FAT, exFAT and the like): the backup is a copy of the old file, and the new
+    // file is renamed over the old one, which these file systems do in one step. The file's
+    // name never stands empty, at the cost of copying the whole old file.
+    const std::string copyName = HiddenName(backupName);
+    const platform::FileId copy = CopyAsBackup(folder, old, copyName);
     try {
-        folder.Rename(newName, fileName);
+        WithFreeBackupName([&] { return folder.Move(copyName, backupName); }, clearBackup);
     } catch (...) {
-        try {
-            folder.Rename(backupName, fileName);
-        } catch (const platform::Error&) {
-            // Someone else took the name: the old content stays under the backup name.
-            Stranded().push_back(old.Id());
+        DeleteQuietly(folder, copyName);
+        throw;
+    }
+    try {
+        folder.Replace(newName, fileName);
+    } catch (...) {
+        if (folder.Leads(backupName, copy)) {
+            DeleteQuietly(folder, backupName);
         }
         throw;
     }
-}
-
-bool OnlyCopyUnder(const platform::Folder& folder, const std::string& backupName) {
-    return std::any_of(Stranded().begin(), Stranded().end(),
-                       [&](const platform::FileId& id) { return folder.Leads(backupName, id); });
-}
-
-void FoundUnderItsName(const platform::FileHandle& file) {
-    std::erase(Stranded(), file.Id());
 }
 
 void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,

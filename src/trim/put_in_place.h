@@ -12,7 +12,7 @@ namespace Code {
 // complete old or the complete new file, and once it is the new one the old one is under
 // `backupName`. An older backup in the way is removed by `clearBackup` first.
 // A failure leaves `fileName` the old file; the new content may stay under `newName`.
-void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
+void PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
                 const std::string& newName, const std::string& fileName,
                 const std::string& backupName, const std::function<void()>& clearBackup);
 
@@ -21,13 +21,6 @@ void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
 // worst the new file stays with the old one under the backup name.
 void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
               const std::string& fileName, const std::string& backupName) noexcept;
-
-// Whether the file under `backupName` is an old file that PutInPlace could not put back, so
-// that this is its only name. Such a backup is never deleted to make room for a new one.
-bool OnlyCopyUnder(const platform::Folder& folder, const std::string& backupName);
-
-// The old file `file`, open again under its own name, is no longer only a backup.
-void FoundUnderItsName(const platform::FileHandle& file);
 
 // Deletes a name on the way out of a failure, dropping its own errors.
 void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept;

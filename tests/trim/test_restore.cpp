@@ -116,48 +116,6 @@ TEST(FailedTrims, RenameFailureChangesNothing) {
     EXPECT_FALSE(Exists("file.bak"));
 }
 
-// Where the file system has neither hard links nor an exchange of names, the file lies only
-// under its backup name for a moment. When someone else creates the name just then, the new
-// file cannot go in and the original cannot come back: it stays under the backup name. The
-// user's Retry trims again and meets the other file under the name; it must not delete the
-// backup, the only copy of the original, to make room for a new one.
-TEST(FailedTrims, ARetryAfterAFailedPutBackKeepsTheOnlyCopy) {
-    testing_support::TempFolder folder;
-    testing_support::ScriptedDialogs dialogs;
-    WriteBytes("file", "the original");
-    platform::faults::FailAt(Step::Link, EPERM);  // no hard links
-    // The renames, in order: the new file to the backup name, the exchange (refused), the
-    // new file back; the old order: the file to its backup name, the new file to the name
-    // (taken meanwhile), the put-back (taken). A plan counts only the calls no earlier plan
-    // took.
-    platform::faults::FailAt(Step::Rename, EINVAL, 1);
-    platform::faults::FailAt(Step::Rename, EEXIST, 3);
-    platform::faults::FailAt(Step::Rename, EEXIST, 3);
-    std::string name = "file";
-    std::int32_t skip = 4;
-    std::int32_t crop = 0;
-    const platform::ErrorNumber number = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
-    platform::faults::Clear();
-    EXPECT_EQ(number, 58);
-    ASSERT_FALSE(Exists("file"));
-    ASSERT_EQ(ReadBytes("file.bak"), "the original");
-
-    WriteBytes("file", "someone else's file");
-    dialogs.Answer(platform::PromptAnswer::Retry).Answer(platform::PromptAnswer::Cancel);
-    EXPECT_THROW(Code::ProcessFile(name, skip, crop), platform::Error);
-    EXPECT_EQ(ReadBytes("file.bak"), "the original");
-    EXPECT_EQ(ReadBytes("file"), "someone else's file");
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "file.bak", "pelbo.log"}));
-
-    // Once the user has put the original back under its name, it is trimmed as usual, and its
-    // backup is an older backup like any other.
-    ASSERT_EQ(::rename("file.bak", "file"), 0);
-    Code::ProcessFile(name, skip, crop);
-    Code::ProcessFile(name, skip, crop);
-    EXPECT_EQ(ReadBytes("file"), "inal");
-    EXPECT_EQ(ReadBytes("file.bak"), "original");
-}
-
 // The Start command stops a trim from the copy's progress report when the user presses
 // Cancel: the file, a sparse one here, is back under its name as the same file with the same
 // bytes and the same holes, and the log has no line for it.
