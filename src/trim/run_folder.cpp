@@ -29,12 +29,21 @@ RunFolderScope::RunFolderScope() {
 }
 
 RunFolderScope::~RunFolderScope() {
+    if (Held()->log) {
+        Held()->folder.RemoveIfUnwritten(*Held()->log);
+    }
     Held().reset();
 }
 
 RunLog::RunLog() : inRun_(Held().has_value()), log_(inRun_ ? Held()->log : own_) {
     if (!log_) {
         log_.emplace(RunFolder().AppendLog(LogFileName));
+    }
+}
+
+RunLog::~RunLog() {
+    if (!inRun_ && own_ && own_->IsOpen()) {
+        RunFolder().RemoveIfUnwritten(*own_);
     }
 }
 

@@ -13,7 +13,8 @@ namespace Code {
 // it is the current folder.
 const platform::Folder& RunFolder();
 
-// Makes the current folder the run's folder for as long as it lives.
+// Makes the current folder the run's folder for as long as it lives; a log the run created and
+// wrote no line to goes with it.
 class RunFolderScope {
 public:
     RunFolderScope();
@@ -25,10 +26,12 @@ public:
 // The log in the run's folder for the file at work. Within a run it is opened (never through
 // a link) by the first file that gets this far and stays open until the run ends, so later
 // files spend no look-up, open or close on it; outside a run each file opens it afresh and
-// closes it with its line (or quietly, when a failure came first).
+// closes it with its line (or quietly, when a failure came first). A log it created and wrote
+// no line to is removed again, outside a run with the file's trim, within one when the run ends.
 class RunLog {
 public:
     RunLog();
+    ~RunLog();
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
 

@@ -57,7 +57,8 @@ protected:
 // Whatever step fails, the file is back under its own name with every byte, nothing
 // half-written is left (not even under a hidden name), and the error reaches the caller. The
 // older backup stays unless the failure came after the new content was in place. Only a log
-// that fails to close after its line went out holds that line.
+// that fails to close after its line went out holds that line; any other log the trim made is
+// gone again.
 TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     const auto& c = GetParam();
     const std::string bytes = PatternBytes(c.length);
@@ -72,9 +73,10 @@ TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     EXPECT_EQ(number, c.expected);
     EXPECT_TRUE(ReadBytes("file") == bytes);
     std::set<std::string> expected{"file"};
-    if (c.logOpened) {
+    // A log the trim created goes again when it holds no line.
+    if (c.lineWritten) {
         expected.insert("pelbo.log");
-        EXPECT_EQ(ReadBytes("pelbo.log").empty(), !c.lineWritten);
+        EXPECT_FALSE(ReadBytes("pelbo.log").empty());
     }
     if (!c.backupReplaced) {
         expected.insert("file.bak");
@@ -163,8 +165,7 @@ TEST(StoppedTrims, AStopFromTheProgressReportPutsASparseFileBack) {
     };
     EXPECT_TRUE(readAt(0, head.size()) == head);
     EXPECT_TRUE(readAt(kLength - off_t{5000}, tail.size()) == tail);
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "pelbo.log"}));
-    EXPECT_EQ(ReadBytes("pelbo.log"), "");
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file"}));
 }
 
 // 0 when ProcessFile failed with `expected` and left "file" with `bytes` and nothing else
@@ -186,6 +187,9 @@ int TrimExpectingFailure(const std::string& bytes, platform::ErrorNumber expecte
     }
     if (Exists("file.bak")) {
         return 4;
+    }
+    if (Exists("pelbo.log")) {
+        return 5;  // the log the trim made holds no line
     }
     return 0;
 }
@@ -212,7 +216,8 @@ TEST_P(RealFailures, DiskFullPutsTheFileBack) {
     if (result == -1) {
         GTEST_SKIP() << "this machine refuses a private mount namespace with a tmpfs";
     }
-    EXPECT_EQ(result, 0) << "1 no failure, 2 wrong number, 3 bytes lost, 4 backup left";
+    EXPECT_EQ(result, 0)
+        << "1 no failure, 2 wrong number, 3 bytes lost, 4 backup left, 5 an empty log left";
 }
 
 // Small files go through the kernel's copy, large ones through a buffer.

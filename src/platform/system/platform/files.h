@@ -150,6 +150,7 @@ public:
 private:
     friend class Folder;
     using FileHandle::FileHandle;
+    bool createdHere_ = false;  // by Folder::AppendLog, which made the file
 };
 
 class TextReader : public FileHandle {

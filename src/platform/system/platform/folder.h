@@ -35,6 +35,10 @@ public:
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
     // regular file at `name` is refused with 75 "Path/File access error".
     TextWriter AppendLog(const std::string& name) const;
+    // Removes the log `log` where AppendLog created it and nothing has been written to it,
+    // while its name still leads to it, so a run that wrote no line leaves no empty log. A log
+    // that was there before stays as it is. Failures are dropped.
+    void RemoveIfUnwritten(const TextWriter& log) const noexcept;
 
     // Creates `name` exclusively for new content. `locked` says the caller holds the lock of
     // the file this content is for: only then is a leftover under that name (from a run that
