@@ -96,13 +96,14 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
 
     std::int64_t count = 0;
     const TrimOutcome trimResult = PlanTrim(source.LengthAtOpen(), skipCount, cropLength, count);
+    platform::FileId backup;
     if (trimResult == TrimAborted) {
         clearBackup();  // the file stays as it is, and no backup remains
     } else {
         const std::string newName = HiddenName(fileName);
         WriteNewContent(folder, source, newName, skipCount, count);
         try {
-            PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
+            backup = PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
         } catch (...) {
             DeleteQuietly(folder, newName);
             throw;
@@ -115,7 +116,7 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
         log.WriteLine(LogName(fileName) + "\t\t\t" + MessageFor(trimResult));
     } catch (...) {
         if (trimResult != TrimAborted) {
-            TakeBack(folder, source, fileName, backupName);
+            TakeBack(folder, backup, fileName, backupName);
         }
         throw;
     }

@@ -62,9 +62,10 @@ void DeleteQuietly(const platform::Folder& folder, const std::string& name) noex
 // A symbolic link at `fileName` gets the backup name as a link, and the new file under the
 // old name is a plain file; the file it points to is not changed. A file with several hard
 // links keeps its old content under its other names.
-void PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
-                const std::string& newName, const std::string& fileName,
-                const std::string& backupName, const std::function<void()>& clearBackup) {
+platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
+                            const std::string& newName, const std::string& fileName,
+                            const std::string& backupName,
+                            const std::function<void()>& clearBackup) {
     // A hard link gives the old file its backup name beside its own; one exchange of names
     // then puts the new file in its place, and the hidden name, which the old file then
     // holds beside its backup name, goes. Not a rename over the old name: ext4 and btrfs
@@ -84,10 +85,10 @@ void PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
             }
             throw;
         }
-        return;
+        return old.Id();
     }
     if (SwapInPlace(folder, newName, fileName, backupName, clearBackup)) {
-        return;
+        return old.Id();
     }
     // Neither (FAT, exFAT and the like): the backup is a copy of the old file, and the new
     // file is renamed over the old one, which these file systems do in one step. The file's
@@ -108,12 +109,13 @@ void PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
         }
         throw;
     }
+    return copy;
 }
 
-void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
+void TakeBack(const platform::Folder& folder, const platform::FileId& backup,
               const std::string& fileName, const std::string& backupName) noexcept {
     try {
-        if (folder.Leads(backupName, old)) {
+        if (folder.Leads(backupName, backup)) {
             folder.Replace(backupName, fileName);
         }
     } catch (const platform::Error&) {

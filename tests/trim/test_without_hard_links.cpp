@@ -258,4 +258,23 @@ TEST(CopiedBackup, KeepsTheOldFilesGroupBitsAttributesAndTime) {
     }
 }
 
+// A failure after the new file is in place (the log line) puts the old content back under the
+// file's name, where the backup is a copy as where it is the old file itself: a Retry then trims
+// the original again, never the trimmed file.
+TEST(CopiedBackup, AFailedLogLinePutsTheOldContentBack) {
+    testing_support::TempFolder folder;
+    const std::string old = PatternBytes(5000, 6);
+    WriteBytes("file", old);
+    const int result = WithoutHardLinks(EINVAL, [] {
+        platform::faults::FailAt(Step::Write, ENOSPC);  // the first write is the log line's
+        return TrimFailingWith(61);
+    });
+    if (result == kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    ASSERT_EQ(result, 0) << "1 no failure, 2 another failure, 99 died";
+    EXPECT_TRUE(ReadBytes("file") == old) << "the file is not the original";
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file"}));
+}
+
 }  // namespace
