@@ -105,13 +105,11 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     if (goAhead && !goAhead(source.StateAtOpen(), trimmingTheLog)) {
         return false;
     }
-    FoundUnderItsName(source);
-    // An older backup goes only while the file is still there whole under its own name, and
-    // never when it is an old file that could not be put back: checked again before each
-    // retry, as otherwise the backup may be the only copy left.
+    // An older backup goes only while the file is still there whole under its own name:
+    // checked again before each retry, as otherwise the backup may be the only copy left.
     const auto clearBackup = [&] {
         RemoveFile(folder, backupName, [&] {
-            if (!folder.Leads(fileName, source) || OnlyCopyUnder(folder, backupName)) {
+            if (!folder.Leads(fileName, source)) {
                 platform::Raise(platform::err::PathFileAccess);
             }
         });
@@ -119,13 +117,14 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
 
     std::int64_t count = 0;
     const TrimOutcome trimResult = PlanTrim(source.LengthAtOpen(), skipCount, cropLength, count);
+    platform::FileId backup;
     if (trimResult == TrimAborted) {
         clearBackup();  // the file stays as it is, and no backup remains
     } else {
         const std::string newName =
             WriteNewContent(folder, source, fileName, backupName, skipCount, count);
         try {
-            PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
+            backup = PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
         } catch (...) {
             DeleteQuietly(folder, newName);
             throw;
@@ -140,7 +139,7 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
         log.WriteLine(LogName(fileName) + "\t\t\t" + MessageFor(trimResult));
     } catch (...) {
         if (trimResult != TrimAborted) {
-            TakeBack(folder, source, fileName, backupName);
+            TakeBack(folder, backup, fileName, backupName);
         }
         throw;
     }

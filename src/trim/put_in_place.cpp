@@ -1,22 +1,13 @@
 #include "trim/put_in_place.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/errors.h"
+#include "trim/backup_copy.h"
 
 namespace Code {
 
 namespace {
 
 using Naming = platform::Folder::Naming;
-
-// The old files that a failed put-back left under their backup name alone, while the program
-// runs. Only the old order of PutInPlace can leave one: someone else took the name.
-std::vector<platform::FileId>& Stranded() {
-    static std::vector<platform::FileId> files;
-    return files;
-}
 
 // Runs a step that gives a file a name that must be free; an older backup in the way is
 // cleared and the step runs once more.
@@ -70,9 +61,10 @@ void DeleteQuietly(const platform::Folder& folder, const std::string& name) noex
 // A symbolic link at `fileName` gets the backup name as a link, and the new file under the
 // old name is a plain file; the file it points to is not changed. A file with several hard
 // links keeps its old content under its other names.
-void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
-                const std::string& newName, const std::string& fileName,
-                const std::string& backupName, const std::function<void()>& clearBackup) {
+platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
+                            const std::string& newName, const std::string& fileName,
+                            const std::string& backupName,
+                            const std::function<void()>& clearBackup) {
     // A hard link gives the old file its backup name beside its own; one exchange of names
     // then puts the new file in its place, and the hidden name, which the old file then
     // holds beside its backup name, goes. Not a rename over the old name: ext4 and btrfs
@@ -92,40 +84,36 @@ void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
             }
             throw;
         }
-        return;
+        return old.Id();
     }
     if (SwapInPlace(folder, newName, fileName, backupName, clearBackup)) {
-        return;
+        return old.Id();
     }
-    // Neither (FAT and the like): the old order, in which the file lies only under its backup
-    // name for a moment.
-    folder.Rename(fileName, backupName);
+    // Neither (FAT, exFAT and the like): the backup is a copy of the old file, and the new
+    // file is renamed over the old one, which these file systems do in one step. The file's
+    // name never stands empty, at the cost of copying the whole old file.
+    const BackupCopy copy = CopyAsBackup(folder, old, backupName);
     try {
-        folder.Rename(newName, fileName);
+        WithFreeBackupName([&] { return folder.Move(copy.name, backupName); }, clearBackup);
     } catch (...) {
-        try {
-            folder.Rename(backupName, fileName);
-        } catch (const platform::Error&) {
-            // Someone else took the name: the old content stays under the backup name.
-            Stranded().push_back(old.Id());
+        DeleteQuietly(folder, copy.name);
+        throw;
+    }
+    try {
+        folder.Replace(newName, fileName);
+    } catch (...) {
+        if (folder.Leads(backupName, copy.id)) {
+            DeleteQuietly(folder, backupName);
         }
         throw;
     }
+    return copy.id;
 }
 
-bool OnlyCopyUnder(const platform::Folder& folder, const std::string& backupName) {
-    return std::any_of(Stranded().begin(), Stranded().end(),
-                       [&](const platform::FileId& id) { return folder.Leads(backupName, id); });
-}
-
-void FoundUnderItsName(const platform::FileHandle& file) {
-    std::erase(Stranded(), file.Id());
-}
-
-void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
+void TakeBack(const platform::Folder& folder, const platform::FileId& backup,
               const std::string& fileName, const std::string& backupName) noexcept {
     try {
-        if (folder.Leads(backupName, old)) {
+        if (folder.Leads(backupName, backup)) {
             folder.Replace(backupName, fileName);
         }
     } catch (const platform::Error&) {

@@ -12,22 +12,18 @@ namespace Code {
 // complete old or the complete new file, and once it is the new one the old one is under
 // `backupName`. An older backup in the way is removed by `clearBackup` first.
 // A failure leaves `fileName` the old file; the new content may stay under `newName`.
-void PutInPlace(const platform::Folder& folder, const platform::ByteReader& old,
-                const std::string& newName, const std::string& fileName,
-                const std::string& backupName, const std::function<void()>& clearBackup);
+// Returns which file the backup is: the old file itself, or where the file system can give it
+// neither a second name nor swap names, a copy of it.
+platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
+                            const std::string& newName, const std::string& fileName,
+                            const std::string& backupName,
+                            const std::function<void()>& clearBackup);
 
-// Undoes PutInPlace after a later failure: the old file goes back under its own name in one
-// step, replacing the new one, and no backup remains. Its own failures are dropped, so at
-// worst the new file stays with the old one under the backup name.
-void TakeBack(const platform::Folder& folder, const platform::ByteReader& old,
+// Undoes PutInPlace after a later failure: the backup it made, `backup`, goes back under the
+// file's own name in one step, replacing the new file, and no backup remains. Its own failures
+// are dropped, so at worst the new file stays with the old content under the backup name.
+void TakeBack(const platform::Folder& folder, const platform::FileId& backup,
               const std::string& fileName, const std::string& backupName) noexcept;
-
-// Whether the file under `backupName` is an old file that PutInPlace could not put back, so
-// that this is its only name. Such a backup is never deleted to make room for a new one.
-bool OnlyCopyUnder(const platform::Folder& folder, const std::string& backupName);
-
-// The old file `file`, open again under its own name, is no longer only a backup.
-void FoundUnderItsName(const platform::FileHandle& file);
 
 // Deletes a name on the way out of a failure, dropping its own errors.
 void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept;

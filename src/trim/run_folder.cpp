@@ -38,18 +38,34 @@ bool RunHoldsFolder() {
 
 RunFolderScope::RunFolderScope() {
     platform::Folder folder = platform::Folder::Open(".");
-    platform::TextWriter log = folder.AppendLog(LogFileName);
-    const bool locked = log.LockAsRunLog();
-    Held().emplace(Run{std::move(folder), std::move(log), {}, locked});
+    for (;;) {
+        platform::TextWriter log = folder.AppendLog(LogFileName);
+        const bool locked = log.LockAsRunLog();
+        // A run that ended without a line removes the log it made, perhaps just after this run
+        // opened it and before it got the lock: lines written there would go nowhere.
+        if (!locked || folder.Leads(LogFileName, log)) {
+            Held().emplace(Run{std::move(folder), std::move(log), {}, locked});
+            return;
+        }
+    }
 }
 
 RunFolderScope::~RunFolderScope() {
+    if (Held()->log) {
+        Held()->folder.RemoveIfUnwritten(*Held()->log);
+    }
     Held().reset();
 }
 
 RunLog::RunLog() : inRun_(Held().has_value()), log_(inRun_ ? Held()->log : own_) {
     if (!log_) {
         log_.emplace(RunFolder().AppendLog(LogFileName));
+    }
+}
+
+RunLog::~RunLog() {
+    if (!inRun_ && own_ && own_->IsOpen()) {
+        RunFolder().RemoveIfUnwritten(*own_);
     }
 }
 

@@ -18,7 +18,8 @@ bool RunHoldsFolder();
 
 // Makes the current folder the run's folder for as long as it lives, and holds the folder's
 // log open and locked: while another run holds it, 55 "File already open" before anything
-// changes. Where the file system refuses locks the run goes on without.
+// changes. Where the file system refuses locks the run goes on without. A log the run created
+// and wrote no line to goes with it.
 class RunFolderScope {
 public:
     RunFolderScope();
@@ -30,10 +31,12 @@ public:
 // The log in the run's folder for the file at work. Within a run it is the log the run opened
 // (never through a link) when it started, open until the run ends, so files spend no look-up,
 // open or close on it; outside a run each file opens it afresh and closes it with its line
-// (or quietly, when a failure came first).
+// (or quietly, when a failure came first). A log it created and wrote no line to is removed
+// again, outside a run with the file's trim, within one when the run ends.
 class RunLog {
 public:
     RunLog();
+    ~RunLog();
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
 

@@ -57,7 +57,8 @@ protected:
 // Whatever step fails, the file is back under its own name with every byte, nothing
 // half-written is left (not even under a hidden name), and the error reaches the caller. The
 // older backup stays unless the failure came after the new content was in place. Only a log
-// that fails to close after its line went out holds that line.
+// that fails to close after its line went out holds that line; any other log the trim made is
+// gone again.
 TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     const auto& c = GetParam();
     const std::string bytes = PatternBytes(c.length);
@@ -72,9 +73,10 @@ TEST_P(FailedTrims, PutTheFileBackAsItWas) {
     EXPECT_EQ(number, c.expected);
     EXPECT_TRUE(ReadBytes("file") == bytes);
     std::set<std::string> expected{"file"};
-    if (c.logOpened) {
+    // A log the trim created goes again when it holds no line.
+    if (c.lineWritten) {
         expected.insert("pelbo.log");
-        EXPECT_EQ(ReadBytes("pelbo.log").empty(), !c.lineWritten);
+        EXPECT_FALSE(ReadBytes("pelbo.log").empty());
     }
     if (!c.backupReplaced) {
         expected.insert("file.bak");
@@ -114,48 +116,6 @@ TEST(FailedTrims, RenameFailureChangesNothing) {
     platform::faults::Clear();
     EXPECT_EQ(ReadBytes("file"), "0123456789");
     EXPECT_FALSE(Exists("file.bak"));
-}
-
-// Where the file system has neither hard links nor an exchange of names, the file lies only
-// under its backup name for a moment. When someone else creates the name just then, the new
-// file cannot go in and the original cannot come back: it stays under the backup name. The
-// user's Retry trims again and meets the other file under the name; it must not delete the
-// backup, the only copy of the original, to make room for a new one.
-TEST(FailedTrims, ARetryAfterAFailedPutBackKeepsTheOnlyCopy) {
-    testing_support::TempFolder folder;
-    testing_support::ScriptedDialogs dialogs;
-    WriteBytes("file", "the original");
-    platform::faults::FailAt(Step::Link, EPERM);  // no hard links
-    // The renames, in order: the new file to the backup name, the exchange (refused), the
-    // new file back; the old order: the file to its backup name, the new file to the name
-    // (taken meanwhile), the put-back (taken). A plan counts only the calls no earlier plan
-    // took.
-    platform::faults::FailAt(Step::Rename, EINVAL, 1);
-    platform::faults::FailAt(Step::Rename, EEXIST, 3);
-    platform::faults::FailAt(Step::Rename, EEXIST, 3);
-    std::string name = "file";
-    std::int32_t skip = 4;
-    std::int32_t crop = 0;
-    const platform::ErrorNumber number = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
-    platform::faults::Clear();
-    EXPECT_EQ(number, 58);
-    ASSERT_FALSE(Exists("file"));
-    ASSERT_EQ(ReadBytes("file.bak"), "the original");
-
-    WriteBytes("file", "someone else's file");
-    dialogs.Answer(platform::PromptAnswer::Retry).Answer(platform::PromptAnswer::Cancel);
-    EXPECT_THROW(Code::ProcessFile(name, skip, crop), platform::Error);
-    EXPECT_EQ(ReadBytes("file.bak"), "the original");
-    EXPECT_EQ(ReadBytes("file"), "someone else's file");
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "file.bak", "pelbo.log"}));
-
-    // Once the user has put the original back under its name, it is trimmed as usual, and its
-    // backup is an older backup like any other.
-    ASSERT_EQ(::rename("file.bak", "file"), 0);
-    Code::ProcessFile(name, skip, crop);
-    Code::ProcessFile(name, skip, crop);
-    EXPECT_EQ(ReadBytes("file"), "inal");
-    EXPECT_EQ(ReadBytes("file.bak"), "original");
 }
 
 // The Start command stops a trim from the copy's progress report when the user presses
@@ -205,8 +165,7 @@ TEST(StoppedTrims, AStopFromTheProgressReportPutsASparseFileBack) {
     };
     EXPECT_TRUE(readAt(0, head.size()) == head);
     EXPECT_TRUE(readAt(kLength - off_t{5000}, tail.size()) == tail);
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file", "pelbo.log"}));
-    EXPECT_EQ(ReadBytes("pelbo.log"), "");
+    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file"}));
 }
 
 // 0 when ProcessFile failed with `expected` and left "file" with `bytes` and nothing else
@@ -228,6 +187,9 @@ int TrimExpectingFailure(const std::string& bytes, platform::ErrorNumber expecte
     }
     if (Exists("file.bak")) {
         return 4;
+    }
+    if (Exists("pelbo.log")) {
+        return 5;  // the log the trim made holds no line
     }
     return 0;
 }
@@ -254,7 +216,8 @@ TEST_P(RealFailures, DiskFullPutsTheFileBack) {
     if (result == -1) {
         GTEST_SKIP() << "this machine refuses a private mount namespace with a tmpfs";
     }
-    EXPECT_EQ(result, 0) << "1 no failure, 2 wrong number, 3 bytes lost, 4 backup left";
+    EXPECT_EQ(result, 0)
+        << "1 no failure, 2 wrong number, 3 bytes lost, 4 backup left, 5 an empty log left";
 }
 
 // Small files go through the kernel's copy, large ones through a buffer.

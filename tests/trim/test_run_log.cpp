@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/faults.h"
 #include "support/dialogs.h"
 #include "support/errors.h"
 #include "support/log_lines.h"
@@ -99,6 +101,56 @@ TEST_F(RunLogTest, WithoutARunEachFileLogsInTheFolderItIsIn) {
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("a", kProcessed));
     EXPECT_EQ(ReadBytes("sub/pelbo.log"), LogLine("b", kProcessed));
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A trim or run that writes no line leaves no log it created, while a log that was there
+// before stays as it was, even an empty one; one line is enough for a new log to stay.
+TEST_F(RunLogTest, ARunThatLogsNothingLeavesNoLogItMade) {
+    struct Case {
+        const char* name;
+        bool logBefore;
+        bool inRun;
+        bool secondFile;  // another file trimmed and logged after the first one failed
+    };
+    const Case cases[] = {
+        {"new log, run, nothing logged", false, true, false},
+        {"new log, run, one line", false, true, true},
+        {"empty log before, run, nothing logged", true, true, false},
+        {"new log, no run, nothing logged", false, false, false},
+        {"new log, no run, one line", false, false, true},
+        {"empty log before, no run, nothing logged", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        WriteBytes("a", "0123456789");
+        WriteBytes("b", "0123456789");
+        if (c.logBefore) {
+            WriteBytes("pelbo.log", "");
+        }
+        {
+            std::optional<Code::RunFolderScope> run;
+            if (c.inRun) {
+                run.emplace();
+            }
+            platform::faults::FailAt(platform::faults::Step::CreateWrite, ENOSPC);
+            EXPECT_EQ(ErrorOf([&] { Process("a", 2); }), 61);
+            platform::faults::Clear();
+            // A run keeps its log open until it ends; a lone trim closes it with the file.
+            EXPECT_EQ(Exists("pelbo.log"), c.logBefore || c.inRun);
+            if (c.secondFile) {
+                Process("b", 2);
+            }
+        }
+        EXPECT_EQ(ReadBytes("a"), "0123456789");
+        if (c.secondFile) {
+            EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("b", kProcessed));
+        } else if (c.logBefore) {
+            EXPECT_EQ(ReadBytes("pelbo.log"), "");
+        } else {
+            EXPECT_FALSE(Exists("pelbo.log"));
+        }
+    }
 }
 
 }  // namespace

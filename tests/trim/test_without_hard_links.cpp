@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <string>
@@ -105,21 +110,20 @@ TEST_P(RefusedNamingTrim, TrimsOrLeavesTheFileAsItWas) {
     } else {
         EXPECT_EQ(ReadBytes("file"), old_);
         EXPECT_FALSE(Exists("file.bak"));
-        EXPECT_EQ(ReadBytes("pelbo.log"), "");
-        EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file", "pelbo.log"}));
+        EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file"}));
     }
 }
 
-// Without hard links, the renames of a trim where only the exchange of names is missing: the
-// new content to the backup name, the exchange, back to the hidden name, the file to its backup
-// name, the new content to the file's name. With hard links but no exchange: the refused
-// exchange, then the new content renamed over the file's name.
+// Without hard links, the renames of a trim where the exchange of names is missing too: the
+// new content to the backup name, the exchange, back to the hidden name, the copy of the old
+// file to the backup name, the new content over the file's name. With hard links but no
+// exchange: the refused exchange, then the new content renamed over the file's name.
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedNamingTrim,
     ::testing::Values(Refusal{"names_exchanged", false, kExchangeWorks, -1, 0},
                       Refusal{"exchange_fails", false, EIO, -1, 57},
                       Refusal{"names_moved_one_by_one", false, EINVAL, -1, 0},
-                      Refusal{"file_to_its_backup_name_fails", false, EINVAL, 3, 57},
+                      Refusal{"copy_to_the_backup_name_fails", false, EINVAL, 3, 57},
                       Refusal{"new_content_to_the_files_name_fails", false, EINVAL, 4, 57},
                       Refusal{"linked_without_exchange", true, EINVAL, -1, 0},
                       Refusal{"linked_rename_over_the_file_fails", true, EINVAL, 1, 57}),
@@ -143,6 +147,134 @@ TEST(WithoutHardLinksKilled, TheFileIsThereWholeAfterAKillAtAnyRename) {
         EXPECT_TRUE(now == old || now == old.substr(10))
             << "killed after " << renamesToPass << " renames: " << now.size() << " bytes";
     }
+}
+
+// A file system without some step of carrying the old file's owner, group, bits, attributes
+// or times over (FAT through FUSE has no chmod or chown at all, exFAT no owners, many no
+// attributes) says so with ENOSYS, ENOTSUP or EPERM: the step is passed over and the trim goes
+// through. Any other failure of such a step stops the trim and leaves the file as it was.
+struct AttributeRefusal {
+    const char* name;
+    RefusedCall refusal;
+    bool copiedBackup;  // neither hard links nor an exchange: the backup is a copy
+    platform::ErrorNumber failure;
+};
+
+class RefusedAttributeStep : public ::testing::TestWithParam<AttributeRefusal> {
+protected:
+    const std::string old_ = PatternBytes(5000);
+    testing_support::TempFolder folder_;
+};
+
+TEST_P(RefusedAttributeStep, IsPassedOverUnlessItIsARealFailure) {
+    const auto& c = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the file a group of its own and so call fchown";
+    }
+    WriteBytes("file", old_);
+    ASSERT_EQ(::chown("file", 0, 65534), 0);
+    ASSERT_EQ(::chmod("file", 0640), 0);
+    if (::setxattr("file", "user.pelbo", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "this file system holds no user attributes, so fsetxattr is never called";
+    }
+    const auto trim = [&] { return TrimFailingWith(c.failure); };
+    const int result =
+        c.copiedBackup
+            ? WithoutHardLinks(EINVAL,
+                               [&] { return testing_support::WithRefusedCalls({c.refusal}, trim); })
+            : testing_support::WithRefusedCalls({c.refusal}, trim);
+    if (result == kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    ASSERT_EQ(result, 0) << "1 no failure, 2 another failure, 99 died";
+    if (c.failure == 0) {
+        EXPECT_EQ(ReadBytes("file"), old_.substr(10));
+        EXPECT_EQ(ReadBytes("file.bak"), old_);
+        EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file", "file.bak", "pelbo.log"}));
+    } else {
+        EXPECT_EQ(ReadBytes("file"), old_);
+        EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedAttributeStep,
+    ::testing::Values(
+        AttributeRefusal{"fchmod_not_implemented", {SYS_fchmod, ENOSYS}, false, 0},
+        AttributeRefusal{"fchmod_not_supported", {SYS_fchmod, ENOTSUP}, false, 0},
+        AttributeRefusal{"fchmod_refused", {SYS_fchmod, EPERM}, false, 0},
+        AttributeRefusal{"fchmod_fails", {SYS_fchmod, EIO}, false, 57},
+        AttributeRefusal{"fchown_not_implemented", {SYS_fchown, ENOSYS}, false, 0},
+        AttributeRefusal{"fchown_fails", {SYS_fchown, EIO}, false, 57},
+        AttributeRefusal{"flistxattr_not_implemented", {SYS_flistxattr, ENOSYS}, false, 0},
+        AttributeRefusal{"flistxattr_not_supported", {SYS_flistxattr, EOPNOTSUPP}, false, 0},
+        AttributeRefusal{"flistxattr_fails", {SYS_flistxattr, EIO}, false, 57},
+        AttributeRefusal{"fsetxattr_not_supported", {SYS_fsetxattr, ENOTSUP}, false, 0},
+        AttributeRefusal{"fsetxattr_fails", {SYS_fsetxattr, EIO}, false, 57},
+        AttributeRefusal{"copy_fchmod_not_implemented", {SYS_fchmod, ENOSYS}, true, 0},
+        AttributeRefusal{"copy_times_not_implemented", {SYS_utimensat, ENOSYS}, true, 0},
+        AttributeRefusal{"copy_times_refused", {SYS_utimensat, EPERM}, true, 0},
+        AttributeRefusal{"copy_times_fail", {SYS_utimensat, EIO}, true, 57}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Where the backup is a copy, it is the old file in all that the file system keeps: its bytes,
+// group, permission bits, attributes and time of last change. The new file has the old bits,
+// group and attributes too, and the time of the trim.
+TEST(CopiedBackup, KeepsTheOldFilesGroupBitsAttributesAndTime) {
+    testing_support::TempFolder folder;
+    const std::string old = PatternBytes(3u << 20, 4);  // more than one piece of copying
+    WriteBytes("file", old);
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown("file", ::geteuid(), group), 0);
+    ASSERT_EQ(::chmod("file", 0640), 0);
+    const bool attributes = ::setxattr("file", "user.pelbo", "kept", 4, 0) == 0;
+    const struct timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "file", times, 0), 0);
+    const int result = WithoutHardLinks(EINVAL, [] { return TrimFailingWith(0); });
+    if (result == kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    ASSERT_EQ(result, 0) << "1 no failure, 2 another failure, 99 died";
+    EXPECT_TRUE(ReadBytes("file.bak") == old);
+    EXPECT_TRUE(ReadBytes("file") == old.substr(10));
+    const std::time_t trimmedFrom = std::time(nullptr) - 60;
+    for (const char* name : {"file", "file.bak"}) {
+        SCOPED_TRACE(name);
+        struct stat info {};
+        ASSERT_EQ(::stat(name, &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(info.st_gid, group);
+        if (attributes) {
+            char value[8] = {};
+            EXPECT_EQ(::getxattr(name, "user.pelbo", value, sizeof value), 4);
+            EXPECT_STREQ(value, "kept");
+        }
+        if (std::string(name) == "file.bak") {
+            EXPECT_EQ(info.st_mtim.tv_sec, 1200000000);
+            EXPECT_EQ(info.st_mtim.tv_nsec, 500);
+        } else {
+            EXPECT_GE(info.st_mtim.tv_sec, trimmedFrom);
+        }
+    }
+}
+
+// A failure after the new file is in place (the log line) puts the old content back under the
+// file's name, where the backup is a copy as where it is the old file itself: a Retry then trims
+// the original again, never the trimmed file.
+TEST(CopiedBackup, AFailedLogLinePutsTheOldContentBack) {
+    testing_support::TempFolder folder;
+    const std::string old = PatternBytes(5000, 6);
+    WriteBytes("file", old);
+    const int result = WithoutHardLinks(EINVAL, [] {
+        platform::faults::FailAt(Step::Write, ENOSPC);  // the first write is the log line's
+        return TrimFailingWith(61);
+    });
+    if (result == kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    ASSERT_EQ(result, 0) << "1 no failure, 2 another failure, 99 died";
+    EXPECT_TRUE(ReadBytes("file") == old) << "the file is not the original";
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file"}));
 }
 
 }  // namespace

@@ -235,6 +235,14 @@ void ByteWriter::SetLength(std::int64_t length) {
     }
 }
 
+FileId ByteWriter::CurrentId() const {
+    struct stat info {};
+    if (::fstat(Descriptor(), &info) != 0) {
+        RaiseErrno(errno, Name());
+    }
+    return {info.st_dev, info.st_ino};
+}
+
 void ByteWriter::Discard() noexcept {
     const std::string name = Name();
     try {

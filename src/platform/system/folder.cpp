@@ -96,6 +96,25 @@ bool CannotRefuse(int errnoValue) {
     return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP;
 }
 
+// Opens `name` to append to it, creating it when missing; `created` tells which. -1 with errno
+// on failure.
+int OpenOrCreate(int folderFd, const std::string& name, bool& created) {
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    for (;;) {
+        int fd = ::openat(folderFd, name.c_str(), flags);
+        if (fd >= 0 || errno != ENOENT) {
+            created = false;
+            return fd;
+        }
+        fd = ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            created = fd >= 0;
+            return fd;
+        }
+        // Someone else created it in between: open theirs.
+    }
+}
+
 }  // namespace
 
 Folder Folder::Current() {
@@ -182,9 +201,8 @@ bool Folder::LogOfThisFolder(const std::string& name, const struct stat& log) co
 
 TextWriter Folder::AppendLog(const std::string& name) const {
     faults::Check(Step::OpenAppend);
-    OwnedDescriptor fd(::openat(
-        fd_, name.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    bool created = false;
+    OwnedDescriptor fd(OpenOrCreate(fd_, name, created));
     if (fd.Get() < 0) {
         // ELOOP: a symbolic link, which someone else may have put there to lead elsewhere. In a
         // sticky folder the kernel refuses another user's link with EACCES before it looks.
@@ -203,7 +221,17 @@ TextWriter Folder::AppendLog(const std::string& name) const {
     if (!S_ISREG(info.st_mode) || !LogOfThisFolder(name, info)) {
         Raise(err::PathFileAccess);
     }
-    return TextWriter(fd.Release(), name, {info.st_dev, info.st_ino});
+    TextWriter log(fd.Release(), name, {info.st_dev, info.st_ino});
+    log.createdHere_ = created;
+    return log;
+}
+
+void Folder::RemoveIfUnwritten(const TextWriter& log) const noexcept {
+    struct stat info {};
+    if (log.createdHere_ && ::fstat(log.Descriptor(), &info) == 0 && info.st_size == 0 &&
+        Leads(log.Name(), log)) {
+        ::unlinkat(fd_, log.Name().c_str(), 0);
+    }
 }
 
 std::optional<ByteWriter> Folder::CreateHidden(const std::string& name,

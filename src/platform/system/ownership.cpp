@@ -14,9 +14,12 @@ namespace platform {
 namespace {
 
 // What the file system or this user's rights refuse is left out; the file is still whole.
+// ENOSYS and ENOTSUP (EOPNOTSUPP, the same number here) are file systems without the step at
+// all (FAT through FUSE has neither owners nor permission bits); EPERM is also a file system
+// whose files have no owners of their own.
 bool Refused(int errnoValue) {
     return errnoValue == EPERM || errnoValue == EACCES || errnoValue == ENOTSUP ||
-           errnoValue == EINVAL;
+           errnoValue == EINVAL || errnoValue == ENOSYS;
 }
 
 // The names of the extended attributes of `fd`, each ended by a zero byte.
@@ -81,7 +84,19 @@ void ByteWriter::TakeOwnershipOf(const ByteReader& model) {
     CopyAttributes(model.Descriptor(), fd);
     // Last, as a change of owner clears the set-ID bits and an ACL sets the group bits. Only
     // the 0777 bits: a set-user-ID bit on a file this process made could hand out its rights.
-    if (::fchmod(fd, static_cast<mode_t>(model.PermissionBits())) != 0) {
+    // Refused, the file keeps the bits it was made with, open to this user alone.
+    if (::fchmod(fd, static_cast<mode_t>(model.PermissionBits())) != 0 && !Refused(errno)) {
+        RaiseErrno(errno, Name());
+    }
+}
+
+void ByteWriter::TakeTimesOf(const ByteReader& model) {
+    struct stat old {};
+    if (::fstat(model.Descriptor(), &old) != 0) {
+        RaiseErrno(errno, model.Name());
+    }
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    if (::futimens(Descriptor(), times) != 0 && !Refused(errno)) {
         RaiseErrno(errno, Name());
     }
 }

@@ -119,6 +119,11 @@ public:
     // Gives the file the owner, group and extended attributes (ACLs among them) of `model`
     // where this process may set them, and the 0777 bits of its mode.
     void TakeOwnershipOf(const ByteReader& model);
+    // Gives the file the times of last access and of last change of content that `model` has
+    // now, where the file system keeps them.
+    void TakeTimesOf(const ByteReader& model);
+    // Which file this is, looked up now.
+    FileId CurrentId() const;
 
     // Closes the file and deletes it: what was half written is not left behind.
     void Discard() noexcept;
@@ -166,6 +171,7 @@ public:
 private:
     friend class Folder;
     using FileHandle::FileHandle;
+    bool createdHere_ = false;  // by Folder::AppendLog, which made the file
 };
 
 class TextReader : public FileHandle {

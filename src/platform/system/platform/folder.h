@@ -40,6 +40,10 @@ public:
     // with other names (its backup `name`.bak aside) and, in a sticky folder others may
     // write, one owned by neither this user nor the folder's owner.
     TextWriter AppendLog(const std::string& name) const;
+    // Removes the log `log` where AppendLog created it and nothing has been written to it,
+    // while its name still leads to it, so a run that wrote no line leaves no empty log. A log
+    // that was there before stays as it is. Failures are dropped.
+    void RemoveIfUnwritten(const TextWriter& log) const noexcept;
 
     // Creates `name` exclusively for new content, readable by this user alone (without the
     // ACL it would take from the folder's default ACL) and with the mark of the program's
