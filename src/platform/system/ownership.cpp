@@ -75,14 +75,14 @@ void ByteWriter::TakeOwnershipOf(const ByteReader& model) {
     if (giveAway || !looked || now.st_gid != model.Group()) {
         const auto owner = giveAway ? static_cast<uid_t>(model.Owner()) : static_cast<uid_t>(-1);
         if (::fchown(fd, owner, static_cast<gid_t>(model.Group())) != 0 && !Refused(errno)) {
-            RaiseErrno(errno, Name());
+            RaiseErrno(errno, Name(), Action::Attributes);
         }
     }
-    CopyAttributes(model.Descriptor(), fd);
+    OnSubject(Name(), Action::Attributes, [&] { CopyAttributes(model.Descriptor(), fd); });
     // Last, as a change of owner clears the set-ID bits and an ACL sets the group bits. Only
     // the 0777 bits: a set-user-ID bit on a file this process made could hand out its rights.
     if (::fchmod(fd, static_cast<mode_t>(model.PermissionBits())) != 0) {
-        RaiseErrno(errno, Name());
+        RaiseErrno(errno, Name(), Action::Attributes);
     }
 }
 
