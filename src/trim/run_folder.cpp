@@ -24,8 +24,8 @@ const platform::Folder& RunFolder() {
     return Held() ? Held()->folder : current;
 }
 
-RunFolderScope::RunFolderScope() {
-    Held().emplace(Run{platform::Folder::Open("."), std::nullopt});
+RunFolderScope::RunFolderScope(const std::string& path) {
+    Held().emplace(Run{platform::Folder::Open(path), std::nullopt});
 }
 
 RunFolderScope::~RunFolderScope() {

@@ -13,10 +13,11 @@ namespace Code {
 // it is the current folder.
 const platform::Folder& RunFolder();
 
-// Makes the current folder the run's folder for as long as it lives.
+// Makes the folder `path` (by default the current folder) the run's folder for as long as it
+// lives.
 class RunFolderScope {
 public:
-    RunFolderScope();
+    explicit RunFolderScope(const std::string& path = ".");
     ~RunFolderScope();
     RunFolderScope(const RunFolderScope&) = delete;
     RunFolderScope& operator=(const RunFolderScope&) = delete;

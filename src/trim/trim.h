@@ -14,10 +14,20 @@ inline constexpr TrimOutcome TrimNotCropped = 2;  // fewer bytes left than the c
 
 inline constexpr const char* LogFileName = "pelbo.log";
 
+// What ProcessFile did to a file: its outcome, its length when it was opened and the bytes
+// it holds now.
+struct TrimReport {
+    TrimOutcome outcome = TrimProcessed;
+    std::int64_t lengthBefore = 0;
+    std::int64_t lengthAfter = 0;
+};
+
 // Shortens `fileName` in place: the old content moves to `fileName` + ".bak", the file gets
 // the bytes from `skipCount` on (at most `cropLength` of them when positive) and the outcome
 // goes to the log in the current folder. A failure leaves the file as it was and passes on.
-void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength);
+// `report`, when given, is told what was done once the log line is written.
+void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
+                 TrimReport* report = nullptr);
 
 // Writes the bytes of `sourceName` from `skipCount` on into the new file `targetName`;
 // sets `cropLength` to 0 when fewer bytes remain than it asks for.
