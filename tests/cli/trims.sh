@@ -230,26 +230,70 @@ DISPLAY=:0 strace -f -qq -o "$work/calls" -e trace=%network "$program" --skip 10
 [ ! -s "$work/calls" ] || fail "it made network calls: $(head -3 "$work/calls")"
 expect_trimmed a 10 0
 
-# SIGTERM while a large file is copied, the copy slowed by strace: the file is put back as it
-# was, no backup or hidden file is left, no line is logged and the program ends with 143.
-fresh "SIGTERM during a large file"
-random big $((32 << 20))
+# A signal while a large file is copied, the copy slowed by strace: the file is put back as it
+# was, no backup or hidden file is left, no line is logged and the program ends with 128 and
+# the signal's number. The shell starts it with SIGINT as the default, not ignored.
+for signal in TERM:143 INT:130; do
+    fresh "SIG${signal%:*} during a large file"
+    random big $((32 << 20))
+    calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
+    strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=20000 -P "$PWD/big" \
+        env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
+        "$program" --skip 10 big >"$work/out" 2>"$work/err" &
+    tracer=$!
+    deadline=$((SECONDS + 30))
+    until [ -s .big.pelbo ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the copy did not start"
+        sleep 0.02
+    done
+    kill -"${signal%:*}" "$(cat /proc/"$tracer"/task/*/children)"
+    status=0
+    wait "$tracer" || status=$?
+    expect_status "${signal#*:}"
+    expect_out ""
+    expect_err ""
+    expect_untouched big
+    expect_log .
+done
+
+# Run in the background by a shell without job control, SIGINT is ignored and stays so;
+# SIGHUP under nohup too.
+fresh "signals ignored from the start"
+random a $((8 << 20))
+random b $((8 << 20))
 calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
-strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=20000 -P big \
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" --skip 10 big \
-    >"$work/out" 2>"$work/err" &
+strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=20000 -P "$PWD/a" \
+    env -u DISPLAY QT_QPA_PLATFORM=xcb nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
 deadline=$((SECONDS + 30))
-until [ -s .big.pelbo ]; do
+until [ -s .a.pelbo ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the copy did not start"
     sleep 0.02
 done
-child="$(cat /proc/"$tracer"/task/*/children | tr ' ' '\n' | grep -m1 .)"
-kill -TERM "$child"
+child="$(cat /proc/"$tracer"/task/*/children)"
+kill -INT "$child"
+kill -HUP "$child"
 status=0
 wait "$tracer" || status=$?
-expect_status 143
-expect_out ""
-expect_untouched big
-expect_log .
+expect_status 0
+expect_trimmed a 10 0
+expect_trimmed b 10 0
+
+# On a terminal a run that lasts shows its progress on standard error, redrawn in place and
+# taken away before each file's line; the copy is slowed by strace to last some seconds.
+fresh "the progress line on a terminal"
+random a $((16 << 20))
+random b $((16 << 20))
+cat >"$work/slow" <<SLOW
+exec strace -f -qq -o /dev/null -e trace=$calls -e inject=$calls:delay_enter=80000 \
+    -P "$PWD/a" -P "$PWD/b" "$program" --skip 10 a b
+SLOW
+script -qefc "bash $work/slow" /dev/null >"$work/out" </dev/null || fail "the trim failed"
+progress=$'\r[0-9.]+ (KiB|MiB) of 32.0 MiB, [0-9.]+ (B|KiB|MiB|GiB)/s, [0-9]+ s left\e\[K'
+grep -aqE "$progress" "$work/out" || fail "no progress line in: $(od -c "$work/out" | head -8)"
+grep -aqE $'\r\e\[Kb: trimmed from 16777216 to 16777206 bytes' "$work/out" ||
+    fail "the progress line was not taken away before the line of b"
+expect_trimmed a 10 0
+expect_trimmed b 10 0
+
 echo "trimmed from the command line"

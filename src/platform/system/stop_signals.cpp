@@ -23,6 +23,12 @@ void WatchStopSignals() {
     // No SA_RESTART: a long call comes back early, and the work looks at the signal sooner.
     action.sa_flags = 0;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored from the start stays ignored: nohup, or a job started in the
+        // background by a shell without job control, asked not to be stopped by it.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(signal, &action, nullptr);
     }
 }
