@@ -76,6 +76,9 @@ GivenFile SplitGiven(const std::string& path) {
 }
 
 std::string FailureText(const GivenFile& file, const std::exception_ptr& failure) {
+    if (!failure) {
+        return "cannot trim it";
+    }
     try {
         std::rethrow_exception(failure);
     } catch (const platform::Error& error) {

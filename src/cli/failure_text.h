@@ -15,7 +15,8 @@ struct GivenFile {
 GivenFile SplitGiven(const std::string& path);
 
 // What failed for `file`, in words: the step and the system's reason, as in "cannot make the
-// backup notes.txt.bak: Permission denied". Names are shown as a shell reads them.
+// backup notes.txt.bak: Permission denied". Names are shown as a shell reads them. With no
+// failure at hand, only that the file could not be trimmed.
 std::string FailureText(const GivenFile& file, const std::exception_ptr& failure);
 
 }  // namespace Code

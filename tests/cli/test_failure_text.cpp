@@ -101,6 +101,7 @@ TEST(Failures, ThatAreNoNumberedErrorsAreToldAsTheWindowTellsThem) {
               "cannot trim it: Out of memory");
     EXPECT_EQ(Code::FailureText(file, std::make_exception_ptr(std::logic_error("x"))),
               "cannot trim it: Internal error");
+    EXPECT_EQ(Code::FailureText(file, nullptr), "cannot trim it");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 # exact log, the output and the exit status.
 set -euo pipefail
 program="$(realpath "$1")"
-for tool in strace cmp; do
+for tool in strace cmp setfacl getfacl script; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./scripts/test installs it)"; exit 1; }
 done
 work="$(mktemp -d)"
@@ -115,6 +115,19 @@ done <<'TABLE'
 0|--skip 0|0|0|aborted|left as it is: not longer than the skip count (0 bytes)
 5000|--skip 10 --crop 4991|10|0|not_cropped|trimmed from 5000 to 4990 bytes, not cropped: fewer than 4991 bytes were left
 TABLE
+
+fresh "the owner, group, rights and access list are kept"
+random a 100
+# Only root may give a file away; anyone else checks that the own owner and group stay.
+[ "$(id -u)" != 0 ] || chown nobody:nogroup a
+chmod 0640 a
+setfacl -m u:daemon:r a
+attributes="$(stat -c '%U %G %a' a) $(getfacl -c a 2>/dev/null)"
+pelbo --skip 10 a
+expect_status 0
+expect_trimmed a 10 0
+[ "$(stat -c '%U %G %a' a) $(getfacl -c a 2>/dev/null)" = "$attributes" ] ||
+    fail "a now has $(stat -c '%U %G %a' a) $(getfacl -c a 2>/dev/null)"
 
 fresh "a missing file among good ones"
 random a 100
