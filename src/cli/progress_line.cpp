@@ -33,13 +33,17 @@ ProgressLine::~ProgressLine() {
 
 std::string ProgressLine::Text(std::int64_t done, std::int64_t total, Clock::duration elapsed) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    std::string text =
-        Bytes(static_cast<double>(done)) + " of " + Bytes(static_cast<double>(total));
+    char text[128];
     if (seconds > 0 && done > 0) {
         const double rate = static_cast<double>(done) / seconds;
         const double left = static_cast<double>(total - done) / rate;
-        text += ", " + Bytes(rate) + "/s, " +
-                std::to_string(static_cast<long long>(std::ceil(left))) + " s left";
+        std::snprintf(text, sizeof text, "%s of %s, %s/s, %.0f s left",
+                      Bytes(static_cast<double>(done)).c_str(),
+                      Bytes(static_cast<double>(total)).c_str(), Bytes(rate).c_str(),
+                      std::ceil(left));
+    } else {
+        std::snprintf(text, sizeof text, "%s of %s", Bytes(static_cast<double>(done)).c_str(),
+                      Bytes(static_cast<double>(total)).c_str());
     }
     return text;
 }
@@ -54,7 +58,10 @@ void ProgressLine::Update(std::int64_t done) {
     }
     drawn_ = now;
     onScreen_ = true;
-    platform::WriteStandardError("\r" + Text(done, total_, now - start_) + "\033[K");
+    // Appended, not summed: GCC 12 at -O3 warns of an overlap that is not there in "\r" + ...
+    std::string line = "\r";
+    line.append(Text(done, total_, now - start_)).append("\033[K");
+    platform::WriteStandardError(line);
 }
 
 void ProgressLine::Clear() {
