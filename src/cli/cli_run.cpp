@@ -192,7 +192,7 @@ private:
             try {
                 platform::RaiseErrno(EISDIR, file.name, platform::Action::Open);
             } catch (const platform::Error&) {
-                Tell(file, std::current_exception(), report);
+                Tell(file, true, std::current_exception(), report);
             }
             return true;
         }
@@ -215,16 +215,15 @@ private:
         if (!report && failure == platform::err::UserInterrupt) {
             return false;
         }
+        // A failure answered on the way may still leave the file as its log line says (an old
+        // backup that stayed, beside a file too short to trim): both are told.
         std::exception_ptr answered;
-        if (prompts_.Take(answered)) {
-            Tell(file, answered, report);
-        } else if (report) {
-            Tell(file, nullptr, report);
-        }
+        const bool failed = prompts_.Take(answered) || !report;
+        Tell(file, failed, answered, report);
         return true;
     }
 
-    void Tell(const GivenFile& file, const std::exception_ptr& failure,
+    void Tell(const GivenFile& file, bool failed, const std::exception_ptr& failure,
               const std::optional<TrimReport>& report) {
         progress_.Clear();
         if (report && !options_.quiet) {
@@ -232,7 +231,7 @@ private:
                                           Outcome(*report, options_.cropLength, options_.dryRun) +
                                           "\n");
         }
-        if (failure || !report) {
+        if (failed) {
             failed_ = true;
             platform::WriteStandardError("pelbo: " + ShellName(file.path) + ": " +
                                          FailureText(file, failure) + "\n");

@@ -212,20 +212,25 @@ for name in a sub/b c; do
 done
 expect_log . "earlier line"
 
-fresh "an old backup that cannot be deleted, and --quiet"
+# The file too short to trim is left as its log line says, but its old backup stays: the run
+# tells both.
+fresh "old backups that cannot be deleted, and --quiet"
 random a 100
 random b 100
-mkdir a.bak
-touch a.bak/inside
-pelbo --quiet --skip 10 a b
+random s 3
+mkdir a.bak s.bak
+touch a.bak/inside s.bak/inside
+pelbo --quiet --skip 10 a b s
 expect_status 1
 expect_out ""
-expect_err "pelbo: a: cannot delete the old backup a.bak: Is a directory"
+expect_err "pelbo: a: cannot delete the old backup a.bak: Is a directory
+pelbo: s: cannot delete the old backup s.bak: Is a directory"
 cmp -s "$work/orig/a" a || fail "a was changed"
+cmp -s "$work/orig/s" s || fail "s was changed"
 [ ! -e .a.pelbo ] || fail ".a.pelbo was left"
-[ -e a.bak/inside ] || fail "the old backup was touched"
+[ -e a.bak/inside ] && [ -e s.bak/inside ] || fail "an old backup was touched"
 expect_trimmed b 10 0
-expect_log . "b"$'\t\t\t'"$ok"
+expect_log . "b"$'\t\t\t'"$ok" "s"$'\t\t\t'"$aborted"
 
 fresh "a log that is no file"
 random a 100
