@@ -146,7 +146,7 @@ Job SmallFilesJob(const std::string& parent, const Sizes& sizes, int runs) {
 // What starting the program costs: one tiny file, trimmed from the command line, beside dd
 // doing the same; both started through /bin/sh, as a script starts them.
 Job StartUpJob(const Fixture& tiny) {
-    Job job = NewJob("startup", SizeText(tiny.size) + " file, skip 10, the start-up");
+    Job job = NewJob("startup", std::to_string(tiny.size) + "-byte file, skip 10, the start-up");
     job.tools.push_back(PelboCommandLine(tiny, 10, 0));
     job.tools.push_back(DdTool(tiny, 10, 0));
     for (auto& tool : job.tools) {

@@ -43,8 +43,9 @@ void Ratio(const std::vector<Result>& results, const std::string& jobKey,
         return;
     }
     const double ratio = pelbo->Median() / other->Median();
-    Report(pelbo->job + ": within " + Format("%.2f", limit) + " x " + toolLabel, ratio <= limit,
-           Format("%.3f x", ratio));
+    const std::string how = pelboName == "Pelbo ProcessFile" ? "" : " (" + pelboName + ")";
+    Report(pelbo->job + how + ": within " + Format("%.2f", limit) + " x " + toolLabel,
+           ratio <= limit, Format("%.3f x", ratio));
 }
 
 }  // namespace
