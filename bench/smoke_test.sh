@@ -28,7 +28,7 @@ awk -F'"' 'NR > 1 {
         if ($2 == "" || $4 == "" || n[2] < 1 || !(n[3] > 0) || !(n[4] > 0) || !(n[5] > 0)) exit 1
     }' "$scratch/table.csv" || fail "a CSV row is malformed"
 for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, skip 10" \
-    "-byte file, skip 10, the start-up" "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
+    "byte file, skip 10, the start-up" "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
     grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
 done
 for tool in "Pelbo command line" "all files named at once" \
