@@ -255,7 +255,7 @@ for signal in TERM:143 INT:130; do
     fresh "SIG${signal%:*} during a large file"
     random big $((32 << 20))
     calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
-    strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=20000 -P "$PWD/big" \
+    strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=100000 -P "$PWD/big" \
         env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
         "$program" --skip 10 big >"$work/out" 2>"$work/err" &
     tracer=$!
@@ -280,7 +280,7 @@ fresh "signals ignored from the start"
 random a $((8 << 20))
 random b $((8 << 20))
 calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
-strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=20000 -P "$PWD/a" \
+strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=100000 -P "$PWD/a" \
     env -u DISPLAY QT_QPA_PLATFORM=xcb nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
 deadline=$((SECONDS + 30))
