@@ -11,6 +11,9 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 case_name=""
+# A sanitizer build's leak check cannot run in a process strace holds; the runs without strace
+# check for leaks.
+no_leak_check=ASAN_OPTIONS=detect_leaks=0
 fail() {
     echo "FAIL ($case_name): $*" >&2
     [ -f "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
@@ -243,7 +246,7 @@ expect_untouched a
 # Even with a display named, trimming opens no socket: nothing ever talks to a display.
 fresh "no connection to a display"
 random a 100
-DISPLAY=:0 strace -f -qq -o "$work/calls" -e trace=%network "$program" --skip 10 a >"$work/out" 2>"$work/err" ||
+DISPLAY=:0 ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o "$work/calls" -e trace=%network "$program" --skip 10 a >"$work/out" 2>"$work/err" ||
     fail "the trim failed"
 [ ! -s "$work/calls" ] || fail "it made network calls: $(head -3 "$work/calls")"
 expect_trimmed a 10 0
@@ -256,7 +259,7 @@ for signal in TERM:143 INT:130; do
     random big $((32 << 20))
     calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
     strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=100000 -P "$PWD/big" \
-        env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
+        env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" \
         "$program" --skip 10 big >"$work/out" 2>"$work/err" &
     tracer=$!
     deadline=$((SECONDS + 30))
@@ -281,7 +284,7 @@ random a $((8 << 20))
 random b $((8 << 20))
 calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
 strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=100000 -P "$PWD/a" \
-    env -u DISPLAY QT_QPA_PLATFORM=xcb nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
+    env -u DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
 deadline=$((SECONDS + 30))
 until [ -s .a.pelbo ]; do
@@ -303,6 +306,7 @@ fresh "the progress line on a terminal"
 random a $((16 << 20))
 random b $((16 << 20))
 cat >"$work/slow" <<SLOW
+export $no_leak_check
 exec strace -f -qq -o /dev/null -e trace=$calls -e inject=$calls:delay_enter=80000 \
     -P "$PWD/a" -P "$PWD/b" "$program" --skip 10 a b
 SLOW
