@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--skip", "1", "--skip", "2", "a"}, K::Trim, "", 2, 0, false, false, {"a"}},
         LineCase{
             {"--dry-run", "--quiet", "--skip", "0", "-"}, K::Trim, "", 0, 0, true, true, {"-"}},
+        LineCase{{"--dry-run", "--skip", "1", "a"}, K::Trim, "", 1, 0, true, false, {"a"}},
+        LineCase{{"--quiet", "--crop", "1M", "a"}, K::Trim, "", 0, 1 << 20, false, true, {"a"}},
         LineCase{{"--skip", "3", "--", "--crop", "-x", "--"},
                  K::Trim,
                  "",
