@@ -110,6 +110,7 @@ Job CropJob(const Fixture& big, const Sizes& sizes) {
     const auto crop = static_cast<std::int32_t>(sizes.crop);
     Job job = NewJob("crop", SizeText(big.size) + ", skip 1000, crop " + SizeText(crop));
     job.tools.push_back(PelboTrim(big, 1000, crop));
+    job.tools.push_back(PelboCommandLine(big, 1000, crop));
     job.tools.push_back(PelboLoopTrim(big, 1000, crop));
     job.tools.push_back(DdTool(big, 1000, crop));
     job.tools.push_back(TailTool(big, 1000, crop));
@@ -121,6 +122,7 @@ Job CropJob(const Fixture& big, const Sizes& sizes) {
 Job NoCropJob(const Fixture& big) {
     Job job = NewJob("nocrop", SizeText(big.size) + ", skip 1000, no crop");
     job.tools.push_back(PelboTrim(big, 1000, 0));
+    job.tools.push_back(PelboCommandLine(big, 1000, 0));
     job.tools.push_back(PelboLoopTrim(big, 1000, 0));
     job.tools.push_back(DdTool(big, 1000, 0));
     job.tools.push_back(TailTool(big, 1000, 0));
@@ -134,9 +136,22 @@ Job SmallFilesJob(const std::string& parent, const Sizes& sizes, int runs) {
     Job job = NewJob("small", std::to_string(sizes.smallFiles) + " files of " +
                                   SizeText(sizes.smallSize) + ", skip 10");
     job.tools.push_back(PelboSmallFiles(parent, sizes.smallFiles, sizes.smallSize));
+    job.tools.push_back(PelboCommandLineSmallFiles(parent, sizes.smallFiles, sizes.smallSize));
     job.tools.push_back(ShellLoop(parent, sizes.smallFiles, sizes.smallSize));
     // Each file costs the loop two processes: three runs tell enough.
     job.tools.back().runs = std::min(runs, 3);
+    return job;
+}
+
+// What starting the program costs: one tiny file, trimmed from the command line, beside dd
+// doing the same; both started through /bin/sh, as a script starts them.
+Job StartUpJob(const Fixture& tiny) {
+    Job job = NewJob("startup", std::to_string(tiny.size) + "-byte file, skip 10, the start-up");
+    job.tools.push_back(PelboCommandLine(tiny, 10, 0));
+    job.tools.push_back(DdTool(tiny, 10, 0));
+    for (auto& tool : job.tools) {
+        tool.runs = 30;
+    }
     return job;
 }
 
@@ -287,6 +302,18 @@ Tool PelboTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
     return tool;
 }
 
+Tool PelboCommandLine(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
+    Tool tool = PelboTrim(fixture, skip, crop);
+    tool.name = "Pelbo command line";
+    std::string command = std::string(PELBO_PROGRAM) + " --quiet --skip " + std::to_string(skip);
+    if (crop > 0) {
+        command += " --crop " + std::to_string(crop);
+    }
+    command += " " + fixture.name;
+    tool.run = [=] { return MeasureCommand(command, fixture.folder->Path()); };
+    return tool;
+}
+
 Tool PelboLoopTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
     Tool tool = PelboTrim(fixture, skip, crop);
     tool.name = "Pelbo ProcessFile, 1 MiB read/write loop";
@@ -405,6 +432,20 @@ Tool PelboSmallFiles(const std::string& parent, int count, std::int64_t size) {
     return tool;
 }
 
+Tool PelboCommandLineSmallFiles(const std::string& parent, int count, std::int64_t size) {
+    auto files = std::make_shared<SmallFiles>(parent, "small-cli", count, size);
+    Tool tool;
+    tool.name = "Pelbo command line, all files named at once";
+    tool.reference = false;
+    tool.prepare = [files] { files->Restore(Code::LogFileName); };
+    tool.run = [files] {
+        return MeasureCommand(std::string(PELBO_PROGRAM) + " --quiet --skip 10 -- f*.dat",
+                              files->folder.Path());
+    };
+    tool.check = [files] { files->Check(Code::LogFileName); };
+    return tool;
+}
+
 Tool ShellLoop(const std::string& parent, int count, std::int64_t size) {
     auto files = std::make_shared<SmallFiles>(parent, "small-shell", count, size);
     Tool tool;
@@ -447,6 +488,7 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
                           return job;
                       }});
     makers.push_back({"small", [=] { return SmallFilesJob(parent, sizes, runs); }});
+    makers.push_back({"startup", [=] { return StartUpJob(RandomFixture(parent, "tiny", 100)); }});
     makers.push_back({"sparse-crop", [=] { return SparseCropJob(sparse()); }});
     makers.push_back({"sparse-nocrop", [=] {
                           Job job = SparseWholeJob(sparse(), runs);

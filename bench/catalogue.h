@@ -66,6 +66,12 @@ Tool WriteOnlyFloor(const Fixture& fixture, std::int64_t count);
 // ProcessFile over `count` small files in a folder of their own, as the Start command does.
 Tool PelboSmallFiles(const std::string& parent, int count, std::int64_t size);
 
+// The program itself trimming the fixture from the command line, as a script would run it.
+Tool PelboCommandLine(const Fixture& fixture, std::int32_t skip, std::int32_t crop);
+
+// The program from the command line over `count` small files, named at once.
+Tool PelboCommandLineSmallFiles(const std::string& parent, int count, std::int64_t size);
+
 // The shell loop a user would write for the same small files.
 Tool ShellLoop(const std::string& parent, int count, std::int64_t size);
 

@@ -40,7 +40,7 @@ struct Options {
         "  --runs N     timed runs of each tool after its warm-up (default 7)\n"
         "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
         "  --csv FILE   also write the table as CSV\n"
-        "  --only JOBS  only the jobs whose keys start so: crop window nocrop small\n"
+        "  --only JOBS  only the jobs whose keys start so: crop window nocrop small startup\n"
         "               sparse-crop sparse-nocrop tmpfs-crop tmpfs-nocrop xfs-crop xfs-nocrop\n"
         "               xfs-reflink-shared-crop xfs-reflink-shared-nocrop xfs-reflink-nocrop\n"
         "               btrfs-crop btrfs-nocrop btrfs-shared-nocrop\n");

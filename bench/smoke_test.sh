@@ -28,10 +28,11 @@ awk -F'"' 'NR > 1 {
         if ($2 == "" || $4 == "" || n[2] < 1 || !(n[3] > 0) || !(n[4] > 0) || !(n[5] > 0)) exit 1
     }' "$scratch/table.csv" || fail "a CSV row is malformed"
 for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, skip 10" \
-    "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
+    "byte file, skip 10, the start-up" "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
     grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
 done
-for tool in "dd bs=1M" "tail | head" "write-only floor" "cp (whole file)" "sh loop" \
+for tool in "Pelbo command line" "all files named at once" \
+    "dd bs=1M" "tail | head" "write-only floor" "cp (whole file)" "sh loop" \
     "dd bs=1M conv=sparse" "Pelbo window" "1 MiB read/write loop" "memory copy"; do
     grep -qF "$tool" "$scratch/table.csv" || fail "no row for \"$tool\""
 done

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 #include "app/lifecycle.h"
+#include "cli/cli_options.h"
+#include "cli/cli_run.h"
 #include "platform/application.h"
 #include "platform/program.h"
 
@@ -11,6 +13,10 @@
 
 int main(int argc, char** argv) {
     platform::SetInstalledProgram(PELBO_INSTALLED != 0);
+    // Trimming from the command line starts no windowing platform: it needs no display.
+    if (Code::IsCommandLineRun(argc, argv)) {
+        return Code::RunCommandLine(argc, argv);
+    }
     if (const auto status = Code::AnswerCommandLine(argc, argv)) {
         return *status;
     }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/errors.h"
@@ -83,19 +84,20 @@ std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader
 // The file is read through a descriptor that holds its lock for the whole trim, and every
 // name is resolved against the run's folder. Its name never stands for a partial file: the
 // new content is complete under a hidden name before it takes the file's place.
-void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength) {
-    ProcessFile(fileName, skipCount, cropLength, {});
+void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
+                 TrimReport* report) {
+    ProcessFile(fileName, skipCount, cropLength, TrimCheck{}, report);
 }
 
 bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
-                 const TrimCheck& goAhead) {
+                 const TrimCheck& goAhead, TrimReport* report) {
     if (skipCount < 0) {
         platform::Raise(platform::err::InvalidArgument);
     }
     const std::string backupName = fileName + ".bak";
     // A name with no room for ".bak" can have no backup: such a file is left as it is.
     if (backupName.size() > LongestName) {
-        platform::Raise(platform::err::BadFileName);
+        platform::RaiseErrno(ENAMETOOLONG, backupName, platform::Action::Link);
     }
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
@@ -142,6 +144,10 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
             TakeBack(folder, backup, fileName, backupName);
         }
         throw;
+    }
+    if (report != nullptr) {
+        const std::int64_t lengthBefore = source.LengthAtOpen();
+        *report = {trimResult, lengthBefore, trimResult == TrimAborted ? lengthBefore : count};
     }
     return true;
 }

@@ -36,8 +36,8 @@ bool RunHoldsFolder() {
     return Held() && Held()->locked;
 }
 
-RunFolderScope::RunFolderScope() {
-    platform::Folder folder = platform::Folder::Open(".");
+RunFolderScope::RunFolderScope(const std::string& path) {
+    platform::Folder folder = platform::Folder::Open(path);
     for (;;) {
         platform::TextWriter log = folder.AppendLog(LogFileName);
         const bool locked = log.LockAsRunLog();

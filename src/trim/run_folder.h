@@ -16,13 +16,13 @@ const platform::Folder& RunFolder();
 // Whether a run goes on and holds its folder's lock, so no other run works in that folder.
 bool RunHoldsFolder();
 
-// Makes the current folder the run's folder for as long as it lives, and holds the folder's
-// log open and locked: while another run holds it, 55 "File already open" before anything
-// changes. Where the file system refuses locks the run goes on without. A log the run created
-// and wrote no line to goes with it.
+// Makes the folder `path` (by default the current folder) the run's folder for as long as it
+// lives, and holds the folder's log open and locked: while another run holds it, 55 "File
+// already open" before anything changes. Where the file system refuses locks the run goes on
+// without. A log the run created and wrote no line to goes with it.
 class RunFolderScope {
 public:
-    RunFolderScope();
+    explicit RunFolderScope(const std::string& path = ".");
     ~RunFolderScope();
     RunFolderScope(const RunFolderScope&) = delete;
     RunFolderScope& operator=(const RunFolderScope&) = delete;

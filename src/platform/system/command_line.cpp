@@ -127,4 +127,8 @@ void WriteStandardError(std::string_view text) {
     WriteAll(STDERR_FILENO, text);
 }
 
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace platform

@@ -107,7 +107,7 @@ private:
                 errno == EPERM || errno == ETXTBSY) {
                 return;
             }
-            RaiseErrno(errno);
+            RaiseErrno(errno, target_.Name(), Action::Write);
         }
         from += length;
         Advance(length);
@@ -148,7 +148,7 @@ private:
                     errno == EBADF) {
                     return false;
                 }
-                RaiseErrno(errno);
+                RaiseErrno(errno, target_.Name(), Action::Write);
             }
             if (copied == 0) {
                 Raise(err::PastEndOfFile);
@@ -181,7 +181,7 @@ private:
                     spliceMayWork_ = false;
                     return false;
                 }
-                RaiseErrno(errno);
+                RaiseErrno(errno, source_.Name(), Action::Read);
             }
             if (got == 0) {
                 Raise(err::PastEndOfFile);  // the source has shrunk
@@ -212,7 +212,7 @@ private:
                     if (SpliceRefused(error)) {
                         return false;
                     }
-                    RaiseErrno(error);
+                    RaiseErrno(error, target_.Name(), Action::Write);
                 }
                 count -= put;
                 from += put;

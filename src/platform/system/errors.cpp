@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
+#include <utility>
 
 namespace platform {
 
@@ -44,8 +46,23 @@ std::string ErrorDescription(ErrorNumber number) {
 
 Error::Error(ErrorNumber number) : number_(number), description_(ErrorDescription(number)) {}
 
+Error::Error(ErrorNumber number, int systemErrno, std::string subject, Action action)
+    : number_(number),
+      description_(ErrorDescription(number)),
+      systemErrno_(systemErrno),
+      subject_(std::move(subject)),
+      action_(action) {}
+
+std::string Error::Reason() const {
+    return systemErrno_ != 0 ? std::strerror(systemErrno_) : description_;
+}
+
 void Raise(ErrorNumber number) {
     throw Error(number);
+}
+
+void Raise(ErrorNumber number, const std::string& subject, Action action) {
+    throw Error(number, 0, subject, action);
 }
 
 namespace {
@@ -110,7 +127,23 @@ ErrorNumber ErrorFromErrno(int errnoValue, const std::string& path) {
 }
 
 void RaiseErrno(int errnoValue, const std::string& path) {
-    throw Error(ErrorFromErrno(errnoValue, path));
+    throw Error(ErrorFromErrno(errnoValue, path), errnoValue, {}, Action::Unknown);
+}
+
+void RaiseErrno(int errnoValue, const std::string& path, Action action, int reasonErrno) {
+    throw Error(ErrorFromErrno(errnoValue, path), reasonErrno != 0 ? reasonErrno : errnoValue, path,
+                action);
+}
+
+void OnSubject(const std::string& subject, Action action, const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const Error& error) {
+        if (!error.Subject().empty()) {
+            throw;
+        }
+        throw Error(error.Number(), error.SystemErrno(), subject, action);
+    }
 }
 
 }  // namespace platform

@@ -146,7 +146,7 @@ bool FileHandle::Lock() const {
             return true;
         }
         if (errno == EWOULDBLOCK) {
-            Raise(err::FileAlreadyOpen);
+            Raise(err::FileAlreadyOpen, Name(), Action::Open);
         }
         if (errno != EINTR) {
             return false;  // ENOLCK, EOPNOTSUPP and the like: a file system without locks
@@ -163,7 +163,7 @@ void FileHandle::Close() {
     const int error = errno;
     faults::Check(Step::Close);
     if (result != 0 && error != EINTR) {
-        RaiseErrno(error);
+        RaiseErrno(error, name_, Action::Write);
     }
 }
 
@@ -200,7 +200,7 @@ std::size_t ByteReader::ReadAt(void* buffer, std::size_t count, std::int64_t off
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            RaiseErrno(errno);
+            RaiseErrno(errno, Name(), Action::Read);
         }
     }
 }
@@ -225,13 +225,15 @@ ByteWriter ByteWriter::CreateNew(const std::string& name, unsigned permissionBit
 }
 
 void ByteWriter::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) {
-    WriteAll(Descriptor(), static_cast<const char*>(buffer), count, offset, false);
+    OnSubject(Name(), Action::Write, [&] {
+        WriteAll(Descriptor(), static_cast<const char*>(buffer), count, offset, false);
+    });
 }
 
 void ByteWriter::SetLength(std::int64_t length) {
     faults::Check(Step::Write);
     if (::ftruncate(Descriptor(), static_cast<off_t>(length)) != 0) {
-        RaiseErrno(errno);
+        RaiseErrno(errno, Name(), Action::Write);
     }
 }
 
@@ -284,7 +286,8 @@ bool TextWriter::LockAsRunLog() const {
 void TextWriter::WriteLine(const std::string& line) {
     // One write per line, so that appended lines of two writers never interleave.
     const std::string text = line + "\r\n";
-    WriteAll(Descriptor(), text.data(), text.size(), 0, true);
+    OnSubject(Name(), Action::Write,
+              [&] { WriteAll(Descriptor(), text.data(), text.size(), 0, true); });
 }
 
 TextReader TextReader::Open(const std::string& name) {

@@ -39,8 +39,17 @@ private:
 };
 
 // ENXIO: a FIFO without its other end or a device without a driver sits at that name.
-[[noreturn]] void RaiseOpenFailure(int errnoValue, const std::string& name) {
-    RaiseErrno(errnoValue == ENXIO ? EBUSY : errnoValue, name);
+[[noreturn]] void RaiseOpenFailure(int errnoValue, const std::string& name, Action action) {
+    RaiseErrno(errnoValue == ENXIO ? EBUSY : errnoValue, name, action, errnoValue);
+}
+
+// A folder is refused as EISDIR would be; anything else but a regular file (a FIFO, a
+// device) with the program's own number.
+[[noreturn]] void RaiseNotRegular(const struct stat& info, const std::string& name, Action action) {
+    if (S_ISDIR(info.st_mode)) {
+        RaiseErrno(EISDIR, name, action);
+    }
+    Raise(err::PathFileAccess, name, action);
 }
 
 // A new file takes the folder's default ACL, which may let others read what is written into
@@ -125,7 +134,7 @@ Folder Folder::Open(const std::string& path) {
     faults::Check(Step::ChangeFolder);
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        RaiseErrno(errno == ENOENT ? ENOTDIR : errno, path);
+        RaiseErrno(errno == ENOENT ? ENOTDIR : errno, path, Action::OpenFolder, errno);
     }
     return Folder(fd);
 }
@@ -143,15 +152,15 @@ ByteReader Folder::OpenLocked(const std::string& name) const {
     // Without blocking: a FIFO would otherwise wait for a writer.
     OwnedDescriptor fd(::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.Get() < 0) {
-        RaiseOpenFailure(errno, name);
+        RaiseOpenFailure(errno, name, Action::Open);
     }
     faults::Check(Step::Length);
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
-        RaiseErrno(errno, name);
+        RaiseErrno(errno, name, Action::Open);
     }
     if (!S_ISREG(info.st_mode)) {
-        Raise(err::PathFileAccess);
+        RaiseNotRegular(info, name, Action::Open);
     }
     ByteReader reader(fd.Release(), name, info);
     // The lock belongs to this open file, not to the name: it stays with the file through the
@@ -160,7 +169,7 @@ ByteReader Folder::OpenLocked(const std::string& name) const {
     // Another run may have finished with the file and moved it to its backup name while this
     // one waited between opening and locking.
     if (!Leads(name, reader)) {
-        Raise(err::FileAlreadyOpen);
+        Raise(err::FileAlreadyOpen, name, Action::Open);
     }
     return reader;
 }
@@ -210,16 +219,19 @@ TextWriter Folder::AppendLog(const std::string& name) const {
         if (errno == ELOOP ||
             (errno == EACCES && ::fstatat(fd_, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
              S_ISLNK(link.st_mode))) {
-            Raise(err::PathFileAccess);
+            Raise(err::PathFileAccess, name, Action::Open);
         }
-        RaiseOpenFailure(errno, name);
+        RaiseOpenFailure(errno, name, Action::Open);
     }
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
-        RaiseErrno(errno, name);
+        RaiseErrno(errno, name, Action::Open);
     }
-    if (!S_ISREG(info.st_mode) || !LogOfThisFolder(name, info)) {
-        Raise(err::PathFileAccess);
+    if (!S_ISREG(info.st_mode)) {
+        RaiseNotRegular(info, name, Action::Open);
+    }
+    if (!LogOfThisFolder(name, info)) {
+        Raise(err::PathFileAccess, name, Action::Open);
     }
     TextWriter log(fd.Release(), name, {info.st_dev, info.st_ino});
     log.createdHere_ = created;
@@ -249,7 +261,7 @@ std::optional<ByteWriter> Folder::CreateHidden(const std::string& name,
         }
     }
     if (fd < 0) {
-        RaiseErrno(errno, name);
+        RaiseErrno(errno, name, Action::Create);
     }
     return ByteWriter(fd, name, fd_);
 }
@@ -275,7 +287,7 @@ void Folder::Unmark(const std::string& name) const noexcept {
 void Folder::Delete(const std::string& name) const {
     faults::Check(Step::Delete);
     if (::unlinkat(fd_, name.c_str(), 0) != 0) {
-        RaiseErrno(errno, name);
+        RaiseErrno(errno, name, Action::Delete);
     }
 }
 
@@ -297,7 +309,7 @@ Folder::Naming Folder::Link(const std::string& from, const std::string& to) cons
         case ENOSYS:
             return Naming::Unsupported;
         default:
-            RaiseErrno(error, from);
+            RaiseErrno(error, from, Action::Link);
     }
 }
 
@@ -310,7 +322,7 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
         return Naming::Taken;
     }
     if (!CannotRefuse(errno)) {
-        RaiseErrno(errno, from);
+        RaiseErrno(errno, from, Action::Rename);
     }
     // The file system cannot refuse to replace in one step: a hard link at the new name
     // fails when the name is taken, and removing the old name completes the move.
@@ -318,7 +330,7 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
         if (::unlinkat(fd_, from.c_str(), 0) != 0) {
             const int error = errno;
             ::unlinkat(fd_, to.c_str(), 0);
-            RaiseErrno(error, from);
+            RaiseErrno(error, from, Action::Rename);
         }
         return Naming::Done;
     }
@@ -326,7 +338,7 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
         return Naming::Taken;
     }
     if (errno == ENOENT) {
-        RaiseErrno(errno, from);
+        RaiseErrno(errno, from, Action::Rename);
     }
     // No hard links either (FAT and the like): check, then rename. A file created at `to`
     // between the two calls would be replaced; such file systems offer nothing better.
@@ -335,7 +347,7 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
         return Naming::Taken;
     }
     if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
-        RaiseErrno(errno, from);
+        RaiseErrno(errno, from, Action::Rename);
     }
     return Naming::Done;
 }
@@ -349,7 +361,7 @@ void Folder::Rename(const std::string& from, const std::string& to) const {
 void Folder::Replace(const std::string& from, const std::string& to) const {
     faults::Check(Step::Rename);
     if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
-        RaiseErrno(errno, from);
+        RaiseErrno(errno, from, Action::Rename);
     }
 }
 
@@ -364,7 +376,7 @@ bool Folder::Exchange(const std::string& first, const std::string& second) const
     if (CannotRefuse(error)) {
         return false;
     }
-    RaiseErrno(error, first);
+    RaiseErrno(error, first, Action::Rename);
 }
 
 }  // namespace platform

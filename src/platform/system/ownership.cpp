@@ -78,26 +78,26 @@ void ByteWriter::TakeOwnershipOf(const ByteReader& model) {
     if (giveAway || !looked || now.st_gid != model.Group()) {
         const auto owner = giveAway ? static_cast<uid_t>(model.Owner()) : static_cast<uid_t>(-1);
         if (::fchown(fd, owner, static_cast<gid_t>(model.Group())) != 0 && !Refused(errno)) {
-            RaiseErrno(errno, Name());
+            RaiseErrno(errno, Name(), Action::Attributes);
         }
     }
-    CopyAttributes(model.Descriptor(), fd);
+    OnSubject(Name(), Action::Attributes, [&] { CopyAttributes(model.Descriptor(), fd); });
     // Last, as a change of owner clears the set-ID bits and an ACL sets the group bits. Only
     // the 0777 bits: a set-user-ID bit on a file this process made could hand out its rights.
     // Refused, the file keeps the bits it was made with, open to this user alone.
     if (::fchmod(fd, static_cast<mode_t>(model.PermissionBits())) != 0 && !Refused(errno)) {
-        RaiseErrno(errno, Name());
+        RaiseErrno(errno, Name(), Action::Attributes);
     }
 }
 
 void ByteWriter::TakeTimesOf(const ByteReader& model) {
     struct stat old {};
     if (::fstat(model.Descriptor(), &old) != 0) {
-        RaiseErrno(errno, model.Name());
+        RaiseErrno(errno, model.Name(), Action::Attributes);
     }
     const struct timespec times[2] = {old.st_atim, old.st_mtim};
     if (::futimens(Descriptor(), times) != 0 && !Refused(errno)) {
-        RaiseErrno(errno, Name());
+        RaiseErrno(errno, Name(), Action::Attributes);
     }
 }
 

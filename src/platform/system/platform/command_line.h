@@ -30,5 +30,7 @@ const std::vector<PlatformOption>& PlatformOptions();
 
 void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view text);
+// Whether standard error is a terminal, where a line may be redrawn in place.
+bool StandardErrorIsTerminal();
 
 }  // namespace platform

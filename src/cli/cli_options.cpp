@@ -1,0 +1,125 @@
+#include "cli/cli_options.h"
+
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "cli/byte_count.h"
+
+namespace Code {
+
+namespace {
+
+constexpr std::string_view kSkip = "--skip";
+constexpr std::string_view kCrop = "--crop";
+constexpr std::string_view kDryRun = "--dry-run";
+constexpr std::string_view kQuiet = "--quiet";
+
+// The option `given` is, with its value after "=" when written so.
+bool IsOption(std::string_view given, std::string_view option, std::optional<std::string>& value) {
+    if (given == option) {
+        return true;
+    }
+    if (given.size() > option.size() && given.starts_with(option) && given[option.size()] == '=') {
+        value = std::string(given.substr(option.size() + 1));
+        return true;
+    }
+    return false;
+}
+
+CliRequest Wrong(std::string problem) {
+    return {CliRequest::Kind::Wrong, {}, std::move(problem)};
+}
+
+}  // namespace
+
+bool IsCommandLineRun(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view given = argv[i];
+        if (given == "--") {
+            break;
+        }
+        std::optional<std::string> value;
+        for (const auto option : {kSkip, kCrop, kDryRun, kQuiet}) {
+            if (IsOption(given, option, value)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+CliRequest ReadCliRequest(int argc, const char* const* argv) {
+    CliRequest request;
+    CliOptions& options = request.options;
+    bool help = false;
+    bool version = false;
+    bool skipGiven = false;
+    bool cropGiven = false;
+    bool filesOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view given = argv[i];
+        if (filesOnly || given == "-" || !given.starts_with("-")) {
+            options.files.emplace_back(given);
+            continue;
+        }
+        if (given == "--") {
+            filesOnly = true;
+            continue;
+        }
+        if (given == "-h" || given == "--help") {
+            help = true;
+            continue;
+        }
+        if (given == "-v" || given == "--version") {
+            version = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (IsOption(given, kDryRun, value) || IsOption(given, kQuiet, value)) {
+            const std::string_view name = given.substr(0, given.find('='));
+            if (value) {
+                return Wrong("option '" + std::string(name) + "' takes no value");
+            }
+            (name == kDryRun ? options.dryRun : options.quiet) = true;
+            continue;
+        }
+        const bool skip = IsOption(given, kSkip, value);
+        if (!skip && !IsOption(given, kCrop, value)) {
+            return Wrong("unknown option '" + std::string(given) + "'");
+        }
+        const std::string_view name = skip ? kSkip : kCrop;
+        if (!value) {
+            if (++i == argc) {
+                return Wrong("option '" + std::string(name) + "' needs a value");
+            }
+            value = argv[i];
+        }
+        constexpr auto kMost = std::numeric_limits<std::int32_t>::max();
+        constexpr auto kLeast = std::numeric_limits<std::int32_t>::min();
+        const auto bytes = ByteCount(*value, skip ? 0 : kLeast, kMost);
+        if (!bytes) {
+            return Wrong("option '" + std::string(name) + "' needs a whole number of bytes from " +
+                         std::to_string(skip ? 0 : kLeast) + " to " + std::to_string(kMost) +
+                         ", with K, M or G after it for KiB, MiB or GiB, not '" + *value + "'");
+        }
+        (skip ? options.skipCount : options.cropLength) = *bytes;
+        (skip ? skipGiven : cropGiven) = true;
+    }
+    // As in the window's own command line, the version comes before the help.
+    if (version) {
+        return {CliRequest::Kind::Version, {}, {}};
+    }
+    if (help) {
+        return {CliRequest::Kind::Help, {}, {}};
+    }
+    if (!skipGiven && !cropGiven) {
+        return Wrong("nothing to do: give --skip, --crop or both");
+    }
+    if (options.files.empty()) {
+        return Wrong("no file to trim");
+    }
+    return request;
+}
+
+}  // namespace Code

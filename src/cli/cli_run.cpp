@@ -1,0 +1,277 @@
+#include "cli/cli_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "cli/cli_options.h"
+#include "cli/failure_text.h"
+#include "cli/help.h"
+#include "cli/progress_line.h"
+#include "cli/shell_name.h"
+#include "platform/command_line.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/folder.h"
+#include "platform/identity.h"
+#include "platform/stop_signals.h"
+#include "prompt/prompt.h"
+#include "trim/run_folder.h"
+#include "trim/trim.h"
+#include "trim/trim_steps.h"
+
+namespace Code {
+
+namespace {
+
+constexpr int kUsage = 2;
+
+// With no one to ask, every question a failure raises gets the answer Cancel (No to ending
+// the program), as the user at the window would give to let the file be and go on. The first
+// failure of each file is kept to be told: a prompt is asked from within the handler of the
+// failure, so that failure is the exception being handled.
+class CancelEveryPrompt {
+public:
+    CancelEveryPrompt() {
+        platform::SetDialogResponder([this](const platform::DialogRequest& request) {
+            asked_ = true;
+            if (!first_) {
+                first_ = std::current_exception();
+            }
+            switch (request.buttons) {
+                case platform::DialogButtons::RetryCancel:
+                    return platform::PromptAnswer::Cancel;
+                case platform::DialogButtons::YesNo:
+                case platform::DialogButtons::YesNoDefaultNo:
+                    return platform::PromptAnswer::No;
+                case platform::DialogButtons::Ok:
+                    break;
+            }
+            return platform::PromptAnswer::Ok;
+        });
+    }
+    ~CancelEveryPrompt() { platform::SetDialogResponder({}); }
+    CancelEveryPrompt(const CancelEveryPrompt&) = delete;
+    CancelEveryPrompt& operator=(const CancelEveryPrompt&) = delete;
+
+    // Whether a failure was answered since the last call, and which.
+    bool Take(std::exception_ptr& failure) {
+        const bool failed = asked_ || first_;
+        failure = std::exchange(first_, nullptr);
+        asked_ = false;
+        return failed;
+    }
+
+private:
+    std::exception_ptr first_;
+    bool asked_ = false;
+};
+
+std::string Outcome(const TrimReport& report, std::int32_t cropLength, bool dryRun) {
+    const std::string before = std::to_string(report.lengthBefore);
+    const std::string after = std::to_string(report.lengthAfter);
+    switch (report.outcome) {
+        case TrimAborted:
+            return std::string(dryRun ? "would be left" : "left") +
+                   " as it is: not longer than the skip count (" + before + " bytes)";
+        case TrimNotCropped:
+            return std::string(dryRun ? "would be trimmed" : "trimmed") + " from " + before +
+                   " to " + after + " bytes, not cropped: fewer than " +
+                   std::to_string(cropLength) + " bytes were left";
+        default:
+            return std::string(dryRun ? "would be trimmed" : "trimmed") + " from " + before +
+                   " to " + after + " bytes";
+    }
+}
+
+// What the file would become, found as the trim would find it, with nothing changed.
+TrimReport Foresee(const platform::Folder& folder, const GivenFile& file,
+                   const CliOptions& options) {
+    const auto source = folder.OpenLocked(file.name);
+    std::int32_t cropLength = options.cropLength;
+    std::int64_t count = 0;
+    const TrimOutcome outcome =
+        PlanTrim(source.LengthAtOpen(), options.skipCount, cropLength, count);
+    return {outcome, source.LengthAtOpen(), outcome == TrimAborted ? source.LengthAtOpen() : count};
+}
+
+class Run {
+public:
+    explicit Run(const CliOptions& options)
+        : options_(options),
+          showProgress_(!options.quiet && platform::StandardErrorIsTerminal()),
+          progress_(showProgress_, showProgress_ ? TotalBytes(options) : 0) {
+        SetTrimProgress([this](std::int64_t done, std::int64_t toCopy) {
+            progress_.Update(before_ + Share(done, toCopy));
+            if (platform::StopSignal() != 0 && done < toCopy) {
+                platform::Raise(platform::err::UserInterrupt);
+            }
+        });
+    }
+    ~Run() { SetTrimProgress({}); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Trims every file in turn until a signal stops the run; returns the exit status.
+    int TrimAll() {
+        for (const std::string& path : options_.files) {
+            if (platform::StopSignal() != 0) {
+                break;
+            }
+            const GivenFile file = SplitGiven(path);
+            length_ = showProgress_ ? SafeLength(path) : 0;
+            if (!TrimOne(file)) {
+                break;
+            }
+            before_ += length_;
+        }
+        progress_.Clear();
+        if (const int signal = platform::StopSignal(); signal != 0) {
+            return 128 + signal;
+        }
+        return failed_ ? 1 : 0;
+    }
+
+private:
+    static std::int64_t SafeLength(const std::string& path) {
+        try {
+            return platform::FileLength(path);
+        } catch (const platform::Error&) {
+            return 0;
+        }
+    }
+
+    static std::int64_t TotalBytes(const CliOptions& options) {
+        std::int64_t total = 0;
+        for (const auto& path : options.files) {
+            total += SafeLength(path);
+        }
+        return total;
+    }
+
+    std::int64_t Share(std::int64_t done, std::int64_t toCopy) const {
+        if (toCopy <= 0) {
+            return 0;
+        }
+        return static_cast<std::int64_t>(
+            static_cast<double>(std::clamp(done, std::int64_t{0}, toCopy)) /
+            static_cast<double>(toCopy) * static_cast<double>(length_));
+    }
+
+    // The run's folder for `file`: the one open already when the file lies there too, else
+    // that folder opened afresh. A dry run only looks into it.
+    bool EnterFolder(const GivenFile& file) {
+        if (folderPath_ == file.folder) {
+            return true;
+        }
+        folder_.reset();
+        lookedInto_.reset();
+        folderPath_.reset();
+        if (!RetryStep([&] {
+                if (options_.dryRun) {
+                    lookedInto_.emplace(platform::Folder::Open(file.folder));
+                } else {
+                    folder_.emplace(file.folder);
+                }
+            })) {
+            return false;
+        }
+        folderPath_ = file.folder;
+        return true;
+    }
+
+    // False when a signal stopped the run inside the file, which is then as it was.
+    bool TrimOne(const GivenFile& file) {
+        std::optional<TrimReport> report;
+        platform::ErrorNumber failure = 0;
+        if (file.name.empty() || file.name == "." || file.name == "..") {
+            try {
+                platform::RaiseErrno(EISDIR, file.name, platform::Action::Open);
+            } catch (const platform::Error&) {
+                Tell(file, true, std::current_exception(), report);
+            }
+            return true;
+        }
+        if (EnterFolder(file)) {
+            RetryStep(
+                [&] {
+                    TrimReport done;
+                    if (options_.dryRun) {
+                        done = Foresee(*lookedInto_, file, options_);
+                    } else {
+                        std::string fileName = file.name;
+                        std::int32_t skipCount = options_.skipCount;
+                        std::int32_t cropLength = options_.cropLength;
+                        ProcessFile(fileName, skipCount, cropLength, &done);
+                    }
+                    report = done;
+                },
+                {platform::err::UserInterrupt}, &failure);
+        }
+        if (!report && failure == platform::err::UserInterrupt) {
+            return false;
+        }
+        // A failure answered on the way may still leave the file as its log line says (an old
+        // backup that stayed, beside a file too short to trim): both are told.
+        std::exception_ptr answered;
+        const bool failed = prompts_.Take(answered) || !report;
+        Tell(file, failed, answered, report);
+        return true;
+    }
+
+    void Tell(const GivenFile& file, bool failed, const std::exception_ptr& failure,
+              const std::optional<TrimReport>& report) {
+        progress_.Clear();
+        if (report && !options_.quiet) {
+            platform::WriteStandardOutput(ShellName(file.path) + ": " +
+                                          Outcome(*report, options_.cropLength, options_.dryRun) +
+                                          "\n");
+        }
+        if (failed) {
+            failed_ = true;
+            platform::WriteStandardError("pelbo: " + ShellName(file.path) + ": " +
+                                         FailureText(file, failure) + "\n");
+        }
+    }
+
+    const CliOptions& options_;
+    const bool showProgress_;
+    ProgressLine progress_;
+    CancelEveryPrompt prompts_;
+    std::optional<RunFolderScope> folder_;
+    std::optional<platform::Folder> lookedInto_;
+    std::optional<std::string> folderPath_;
+    std::int64_t before_ = 0;  // the bytes of the files done
+    std::int64_t length_ = 0;  // the bytes of the file at work
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv) {
+    const CliRequest request = ReadCliRequest(argc, argv);
+    switch (request.kind) {
+        case CliRequest::Kind::Help:
+            platform::WriteStandardOutput(HelpText());
+            return 0;
+        case CliRequest::Kind::Version:
+            platform::WriteStandardOutput(std::string("pelbo ") + platform::ProgramVersion + "\n");
+            return 0;
+        case CliRequest::Kind::Wrong:
+            platform::WriteStandardError("pelbo: " + request.problem +
+                                         "\nTry 'pelbo --help' for more information.\n");
+            return kUsage;
+        case CliRequest::Kind::Trim:
+            break;
+    }
+    platform::WatchStopSignals();
+    Run run(request.options);
+    return run.TrimAll();
+}
+
+}  // namespace Code
