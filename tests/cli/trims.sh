@@ -77,11 +77,13 @@ not_cropped='File length after first step less than desired truncated length.  F
 # when positive, and its backup is the original.
 expect_trimmed() {
     local name="$1" skip="$2" crop="$3"
+    # Through a process substitution: under pipefail, tail ended by head's closing the pipe
+    # would fail a pipeline whose bytes were right.
     if [ "$crop" -gt 0 ]; then
-        tail -c +$((skip + 1)) "$work/orig/$name" | head -c "$crop" | cmp -s - "$name" ||
+        cmp -s <(tail -c +$((skip + 1)) "$work/orig/$name" | head -c "$crop") "$name" ||
             fail "$name does not hold $crop bytes from $skip on"
     else
-        tail -c +$((skip + 1)) "$work/orig/$name" | cmp -s - "$name" ||
+        cmp -s <(tail -c +$((skip + 1)) "$work/orig/$name") "$name" ||
             fail "$name does not hold the bytes from $skip on"
     fi
     cmp -s "$work/orig/$name" "$name.bak" || fail "$name.bak is not the original"

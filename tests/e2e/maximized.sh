@@ -37,8 +37,8 @@ e2e_exit
 e2e_expect_ini 1 5010 2 7005 3 1500 4 1500 15 0
 
 e2e_launch
-e2e_frame "$E2E_MAIN"
-[ "$FRAME_X,$FRAME_Y" = 100,100 ] || e2e_fail "the window came back at $FRAME_X,$FRAME_Y"
+e2e_poll "$E2E_WAIT" eval 'e2e_frame "$E2E_MAIN"; [ "$FRAME_X,$FRAME_Y" = 100,100 ]' ||
+    e2e_fail "the window came back at $FRAME_X,$FRAME_Y"
 normal_state
 e2e_exit
 e2e_expect_ini 1 5010 2 7005 3 1500 4 1500 15 0
@@ -55,8 +55,8 @@ if [ "$E2E_WM" != none ]; then
     e2e_exit
     e2e_expect_ini 1 5010 2 7005 3 1500 4 1500 15 0
     e2e_launch
-    e2e_frame "$E2E_MAIN"
-    [ "$FRAME_X,$FRAME_Y" = 100,100 ] || e2e_fail "the window came back at $FRAME_X,$FRAME_Y"
+    e2e_poll "$E2E_WAIT" eval 'e2e_frame "$E2E_MAIN"; [ "$FRAME_X,$FRAME_Y" = 100,100 ]' ||
+        e2e_fail "the window came back at $FRAME_X,$FRAME_Y"
     normal_state
     e2e_exit
 fi
