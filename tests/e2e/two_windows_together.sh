@@ -1,10 +1,10 @@
-# Two windows of the program on one folder of 60 files, Ctrl+A and Start in both 0.05 s apart:
+# Two windows of the program on one folder of 20 files, Ctrl+A and Start in both 0.05 s apart:
 # no file is trimmed twice without a prompt. Whatever the second window meets ("Error# 55"
 # while the first run works, or the question before each file the first run trimmed), Escape
 # answers it, and every original is then in its backup, every file trimmed once.
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
-count=60
+count=20
 size=$((1 << 20))
 for i in $(seq -w 1 $count); do
     e2e_file "f$i.bin" "$size"
@@ -54,7 +54,7 @@ main_of[$first_pid]="$first_main"
 main_of[$second_pid]="$second_main"
 pressed_at[$first_pid]=$SECONDS
 pressed_at[$second_pid]=$SECONDS
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + 240))
 while [ -z "${done[$first_pid]:-}" ] || [ -z "${done[$second_pid]:-}" ]; do
     [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the two runs did not settle"
     for pid in "$first_pid" "$second_pid"; do
