@@ -45,11 +45,11 @@ e2e_poll "$E2E_WAIT" press_in "$first_main" Return || e2e_fail "the first window
 sleep 0.05
 e2e_poll "$E2E_WAIT" press_in "$second_main" Return || e2e_fail "the second window did not get the keyboard"
 
-# Each window's dialogs are answered with Escape until it has shown "Done!" or, refused, has
-# nothing left up. A window that shows nothing at all for seconds (no progress window, which a
+# Each window's dialogs are answered with Escape until it has shown "Done!" or, after it showed
+# something, has had nothing up for five seconds. A window that shows nothing at all for seconds (no progress window, which a
 # run brings up after half a second, and no dialog) lost its Return to the window manager's
 # focus: it is pressed there again.
-declare -A done refused seen main_of pressed_at
+declare -A done refused seen main_of pressed_at quiet_since
 main_of[$first_pid]="$first_main"
 main_of[$second_pid]="$second_main"
 pressed_at[$first_pid]=$SECONDS
@@ -60,18 +60,24 @@ while [ -z "${done[$first_pid]:-}" ] || [ -z "${done[$second_pid]:-}" ]; do
     for pid in "$first_pid" "$second_pid"; do
         [ -z "${done[$pid]:-}" ] || continue
         E2E_PROGRAM_PID="$pid"
-        [ -z "$(e2e_progress_window)" ] || seen[$pid]=1
+        [ -z "$(e2e_progress_window)" ] || { seen[$pid]=1; unset "quiet_since[$pid]"; }
         if answer_shown "$pid" 'Error# 55' Escape; then
             refused[$pid]=1 seen[$pid]=1
+            unset "quiet_since[$pid]"
         fi
         if answer_shown "$pid" 'Trim again' Escape; then
             seen[$pid]=1
+            unset "quiet_since[$pid]"
         fi
         if answer_shown "$pid" 'Done!' Return; then
             done[$pid]=1
-        elif [ -n "${refused[$pid]:-}" ] && [ -z "$(e2e_progress_window)" ] &&
-            [ -z "$(e2e_find_title 'Error# 55')" ] && [ -z "$(e2e_find_title 'Trim again')" ]; then
-            done[$pid]=1
+        elif [ -n "${seen[$pid]:-}" ] && [ -z "$(e2e_progress_window)" ] &&
+            [ -z "$(e2e_find_title 'Error# 55')" ] && [ -z "$(e2e_find_title 'Trim again')" ] &&
+            [ -z "$(e2e_find_title 'Done!')" ]; then
+            # Nothing up after a run: refused, or its "Done!" closed by a key that went to it
+            # as the window manager moved the focus. Over once it stays so for five seconds.
+            quiet_since[$pid]="${quiet_since[$pid]:-$SECONDS}"
+            [ $((SECONDS - quiet_since[$pid])) -lt 5 ] || done[$pid]=1
         elif [ -z "${seen[$pid]:-}" ] && [ $((SECONDS - pressed_at[$pid])) -ge 3 ]; then
             e2e_note "pressing Start again in the window of $pid"
             press_in "${main_of[$pid]}" Return || true
