@@ -3,7 +3,6 @@
 #include <sys/syscall.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -24,11 +23,7 @@ using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 std::set<std::string> Names() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+    return testing_support::FolderEntries(".");
 }
 
 void Replace(const std::string& name, const std::string& line) {
