@@ -269,12 +269,12 @@ e2e_launch_again() {
 }
 
 # e2e_slow_copies MICROSECONDS: from now on each call by which the running program copies file
-# data (splice, copy_file_range) returns that much later, so that a run over a few megabytes
+# data (splice, copy_file_range, pread, pwrite) returns that much later, so that a run over a few megabytes
 # lasts long enough to be watched and stopped. strace holds the program until it ends.
 e2e_slow_copies() {
     command -v strace >/dev/null || e2e_fail "strace is not installed (./scripts/test installs it)"
-    strace -f -qq -o /dev/null -e trace=splice,copy_file_range \
-        -e inject=splice,copy_file_range:delay_exit="$1" -p "$E2E_PROGRAM_PID" 2>"$E2E_WORK/strace.err" &
+    strace -f -qq -o /dev/null -e trace=splice,copy_file_range,pread64,pwrite64 \
+        -e inject=splice,copy_file_range,pread64,pwrite64:delay_exit="$1" -p "$E2E_PROGRAM_PID" 2>"$E2E_WORK/strace.err" &
     E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
     e2e_poll "$E2E_WAIT" e2e_traced || e2e_fail "strace did not take hold of the program: $(cat "$E2E_WORK/strace.err")"
 }

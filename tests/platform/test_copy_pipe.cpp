@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/copy_plan.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -45,10 +46,15 @@ std::string Expected(const std::string& bytes) {
 
 class PipeCopy : public ::testing::Test {
 protected:
-    void SetUp() override { WriteBytes("source", bytes_); }
+    // Through the pipe, whatever this folder's file system would take.
+    void SetUp() override {
+        platform::SetCopyPlan(platform::CopyPlan{});
+        WriteBytes("source", bytes_);
+    }
     void TearDown() override {
         platform::faults::Clear();
         platform::SetLargeCopy(LargeCopy::Splice);
+        platform::SetCopyPlan(std::nullopt);
     }
 
     TempFolder folder_;

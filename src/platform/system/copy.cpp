@@ -1,16 +1,24 @@
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "platform/copy_plan.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -25,8 +33,12 @@ using faults::Step;
 // Ranges up to this size go through copy_file_range: one call, no pipe, no buffer. Larger
 // ones are spliced through the pipe, or go through a buffer of this size.
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+// The least buffer of each thread when a range is split: the buffers of all add up to about
+// kChunk.
+constexpr std::int64_t kLeastChunk = std::int64_t{256} << 10;
 
-LargeCopy largeCopy = LargeCopy::Splice;
+// Set by the benchmark and tests, read by copies in any thread.
+std::atomic<LargeCopy> largeCopy = LargeCopy::Splice;
 
 // Errors by which splice() says it cannot work with these files (a file system without it);
 // the copy then goes on through a buffer.
@@ -46,6 +58,85 @@ struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
 };
 
+// How many copies are under way in this process, in all its threads.
+std::atomic<int> copiesInFlight = 0;
+
+class InFlight {
+public:
+    InFlight() { ++copiesInFlight; }
+    ~InFlight() { --copiesInFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
+int Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Thrown inside a thread copying pieces of a range once another thread has failed or the
+// copy was cancelled: that thread stops at its next chunk.
+struct Stopped {};
+
+// The pieces of one range that several threads copy: each takes the next piece not yet
+// taken until none is left or one of them fails.
+class Pieces {
+public:
+    // Pieces are this long in the target, and start on multiples of it there.
+    static constexpr std::int64_t kLength = std::int64_t{8} << 20;
+
+    Pieces(std::int64_t from, std::int64_t to, std::int64_t offset)
+        : from_(from), to_(to), offset_(offset), next_((from - offset) / kLength) {}
+
+    // The next piece as a range of the source; false when none is left or the copy stops.
+    bool Take(std::int64_t& start, std::int64_t& end) {
+        if (stop_.load()) {
+            return false;
+        }
+        const std::int64_t index = next_.fetch_add(1);
+        start = std::max(from_, offset_ + index * kLength);
+        end = std::min(to_, offset_ + (index + 1) * kLength);
+        return start < end;
+    }
+
+    void Copied(std::int64_t bytes) { copied_ += bytes; }
+    std::int64_t CopiedSoFar() const { return copied_.load(); }
+    void CheckNotStopped() const {
+        if (stop_.load()) {
+            throw Stopped{};
+        }
+    }
+    void Stop() { stop_ = true; }
+
+    // Keeps the first failure of a thread and stops the others.
+    void Fail(std::exception_ptr failure) {
+        {
+            const std::lock_guard hold(lock_);
+            if (!failure_) {
+                failure_ = std::move(failure);
+            }
+        }
+        Stop();
+    }
+    void RethrowFailure() {
+        const std::lock_guard hold(lock_);
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    const std::int64_t from_;
+    const std::int64_t to_;
+    const std::int64_t offset_;
+    std::atomic<std::int64_t> next_;
+    std::atomic<std::int64_t> copied_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::mutex lock_;
+    std::exception_ptr failure_;
+};
+
 class Copier {
 public:
     Copier(ByteReader& source, std::int64_t offset, ByteWriter& target,
@@ -55,20 +146,54 @@ public:
           target_(target),
           progress_(progress),
           sourceLength_(sourceLength),
-          block_(source.BlockSize()) {}
+          block_(source.BlockSize()) {
+        if (largeCopy.load() == LargeCopy::ReadWriteLoop) {
+            plan_ = CopyPlan{.way = CopyPlan::Way::Buffer};
+        }
+    }
 
     // Copies the source's bytes [from, to) to the same places less the offset.
     void CopySegment(std::int64_t from, std::int64_t to) {
         if (to - from > kChunk) {
             TryClone(from, to);
             if (to - from > kChunk) {
-                AllocateAhead(from, to);
+                const CopyPlan plan = Plan();
+                if (plan.allocateAhead) {
+                    AllocateAhead(from, to);
+                }
+                const int parts = PartsFor(plan, to - from, copiesInFlight.load(), Processors());
+                if (parts > 1) {
+                    CopyInParts(from, to, parts);
+                    return;
+                }
             }
         }
         if (from < to && to - from <= kChunk && TryKernelCopy(from, to)) {
             return;
         }
-        if (from < to && spliceMayWork_ && TrySplice(from, to)) {
+        CopyRun(from, to);
+    }
+
+    std::int64_t Done() const { return done_; }
+
+private:
+    // The plan for the target's file system, looked up once; the benchmark's read/write loop
+    // is the loop as it was, in one thread with nothing allocated ahead.
+    CopyPlan Plan() {
+        if (!plan_) {
+            struct statfs info {};
+            plan_ = ::fstatfs(target_.Descriptor(), &info) == 0
+                        ? PlanFor(static_cast<std::int64_t>(info.f_type))
+                        : CopyPlan{};
+        }
+        return *plan_;
+    }
+
+    // [from, to) in this thread, the way the plan says; a refused splice hands the rest to
+    // the buffer.
+    void CopyRun(std::int64_t from, std::int64_t to) {
+        if (from < to && spliceMayWork_ && Plan().way == CopyPlan::Way::Splice &&
+            TrySplice(from, to)) {
             return;
         }
         if (from < to) {
@@ -76,9 +201,74 @@ public:
         }
     }
 
-    std::int64_t Done() const { return done_; }
+    // Splits [from, to) over `parts` threads, this one among them, each copying the pieces it
+    // takes through a buffer or pipe of its own. Only this thread reports progress, so a
+    // Cancel thrown by the progress stops the others at their next chunk; the first failure
+    // of any thread ends the copy with its error once all have stopped.
+    void CopyInParts(std::int64_t from, std::int64_t to, int parts) {
+        Pieces pieces(from, to, offset_);
+        const std::int64_t before = done_;
+        const std::int64_t chunk = std::max(kLeastChunk, kChunk / parts / 4096 * 4096);
+        const auto takePieces = [&](const CopyProgress& progress) {
+            Copier copier(source_, offset_, target_, progress, sourceLength_);
+            copier.plan_ = plan_;
+            copier.chunk_ = chunk;
+            std::int64_t start = 0;
+            std::int64_t end = 0;
+            while (pieces.Take(start, end)) {
+                copier.CopyRun(start, end);
+            }
+        };
+        const auto counting = [&pieces](std::int64_t& counted) {
+            return [&pieces, &counted](std::int64_t done) {
+                pieces.Copied(done - counted);
+                counted = done;
+                pieces.CheckNotStopped();
+            };
+        };
+        std::vector<std::thread> others;
+        const auto joinOthers = [&] {
+            for (std::thread& other : others) {
+                other.join();
+            }
+        };
+        try {
+            for (int i = 1; i < parts; ++i) {
+                others.emplace_back([&] {
+                    std::int64_t counted = 0;
+                    try {
+                        takePieces(counting(counted));
+                    } catch (const Stopped&) {
+                    } catch (...) {
+                        pieces.Fail(std::current_exception());
+                    }
+                });
+            }
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one share the pieces.
+        } catch (...) {
+            pieces.Stop();
+            joinOthers();
+            throw;
+        }
+        std::int64_t counted = 0;
+        const auto count = counting(counted);
+        try {
+            takePieces([&](std::int64_t done) {
+                count(done);
+                Report(before + pieces.CopiedSoFar());
+            });
+        } catch (const Stopped&) {
+        } catch (...) {
+            pieces.Stop();
+            joinOthers();
+            throw;
+        }
+        joinOthers();
+        pieces.RethrowFailure();
+        Report(before + (to - from));
+    }
 
-private:
     // Where the file system can share blocks between files (btrfs, XFS with reflink), a large
     // range on block boundaries is shared rather than copied: it takes no time and no space,
     // and a later write to either file gets blocks of its own. Elsewhere the first attempt
@@ -113,15 +303,11 @@ private:
         Advance(length);
     }
 
-    // ext4 finds room for each page as a copy writes it (delayed allocation); with the blocks
-    // of the whole range allocated in one call first, the copy of 1 GiB takes a quarter less
-    // time. XFS and btrfs measured no gain, and tmpfs would clear every page first. The
-    // length stays at what is written, so a copy that fails leaves no bytes past its end; a
-    // refusal, or too little room, leaves the copy to go on and find out as before.
+    // The blocks of the whole range allocated in one call first, where the plan says so. The length
+    // stays at what is written, so a copy that fails leaves no bytes past its end; a refusal, or
+    // too little room, leaves the copy to go on and find out as before.
     void AllocateAhead(std::int64_t from, std::int64_t to) {
-        struct statfs info {};
-        if (!allocateMayWork_ || ::fstatfs(target_.Descriptor(), &info) != 0 ||
-            info.f_type != EXT4_SUPER_MAGIC) {
+        if (!allocateMayWork_) {
             return;
         }
         if (::fallocate(target_.Descriptor(), FALLOC_FL_KEEP_SIZE, from - offset_, to - from) !=
@@ -229,13 +415,13 @@ private:
 
     void CopyThroughBuffer(std::int64_t from, std::int64_t to) {
         if (!buffer_) {
-            buffer_.reset(std::aligned_alloc(4096, kChunk));
+            buffer_.reset(std::aligned_alloc(4096, static_cast<std::size_t>(chunk_)));
             if (!buffer_) {
                 Raise(err::OutOfMemory);
             }
         }
         while (from < to) {
-            const auto want = static_cast<std::size_t>(std::min(kChunk, to - from));
+            const auto want = static_cast<std::size_t>(std::min(chunk_, to - from));
             const std::size_t got = source_.ReadAt(buffer_.get(), want, from);
             if (got == 0) {
                 Raise(err::PastEndOfFile);
@@ -246,8 +432,13 @@ private:
         }
     }
 
-    void Advance(std::int64_t bytes) {
-        done_ += bytes;
+    void Advance(std::int64_t bytes) { Report(done_ + bytes); }
+
+    void Report(std::int64_t done) {
+        if (done <= done_) {
+            return;
+        }
+        done_ = done;
         if (progress_) {
             progress_(done_);
         }
@@ -260,8 +451,10 @@ private:
     std::int64_t sourceLength_;
     std::int64_t block_;
     bool cloneMayWork_ = true;
-    bool spliceMayWork_ = largeCopy == LargeCopy::Splice;
-    bool allocateMayWork_ = largeCopy == LargeCopy::Splice;
+    std::optional<CopyPlan> plan_;
+    std::int64_t chunk_ = kChunk;  // the buffer's size
+    bool spliceMayWork_ = true;
+    bool allocateMayWork_ = true;
     std::unique_ptr<void, FreeDeleter> buffer_;
     std::int64_t done_ = 0;
 };

@@ -22,8 +22,9 @@ struct Shared {
     pid_t owner = 0;
 };
 
+// Each thread has a pipe of its own, so copies in several threads never mix their bytes.
 Shared& State() {
-    static Shared state;
+    thread_local Shared state;
     return state;
 }
 

@@ -6,11 +6,12 @@ namespace platform {
 
 // The pipe that large copies pass through. splice() moves references to the source's cached
 // pages into it, and a second splice() copies them once, into the new file: no buffer in this
-// process and one copy fewer than a read/write loop. One pipe serves every copy of a run; it
-// is made by the first large copy and closed on exec.
+// process and one copy fewer than a read/write loop. Each thread has its own pipe, which
+// serves every copy that thread makes; it is made by its first large copy, closed when the
+// thread ends, and closed on exec.
 class SplicePipe {
 public:
-    // The process's pipe, empty; nullptr when no pipe can be made.
+    // This thread's pipe, empty; nullptr when no pipe can be made.
     static SplicePipe* Get();
 
     // After a failure the pipe may still hold bytes of the copy that failed: it is closed,

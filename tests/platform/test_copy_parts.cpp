@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/copy_plan.h"
+#include "platform/errors.h"
+#include "platform/faults.h"
+#include "platform/files.h"
+#include "support/copy_to_new_file.h"
+#include "support/temp_folder.h"
+
+// One long range split over several threads, each taking pieces of it in turn: every byte in
+// its place at the pieces' edges, progress counted for all of them by the calling thread, and
+// a failure, a Cancel or a source cut short in any thread ending the copy as in one thread.
+
+namespace {
+
+using platform::CopyPlan;
+using platform::faults::Step;
+using testing_support::CopyToNewFile;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+constexpr std::int64_t kMiB = 1 << 20;
+constexpr std::int64_t kLong = platform::kLeastSplitRange;
+
+struct Split {
+    const char* name;
+    CopyPlan plan;
+};
+
+struct SplitCase {
+    const char* name;
+    std::int64_t size;
+    std::int64_t offset;
+    std::int64_t count;
+};
+
+int ThreadsOfThisProcess() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) {
+            return std::stoi(line.substr(8));
+        }
+    }
+    return 0;
+}
+
+class SplitCopy : public ::testing::TestWithParam<std::tuple<Split, SplitCase>> {
+protected:
+    void TearDown() override {
+        platform::faults::Clear();
+        platform::SetCopyPlan(std::nullopt);
+    }
+    testing_support::TempFolder folder_;
+};
+
+TEST_P(SplitCopy, PutsEveryByteInItsPlace) {
+    const auto& [split, c] = GetParam();
+    platform::SetCopyPlan(split.plan);
+    const std::string bytes = PatternBytes(static_cast<std::size_t>(c.size), 9);
+    WriteBytes("source", bytes);
+    std::int64_t reported = 0;
+    int mostThreads = 0;
+    ASSERT_EQ(CopyToNewFile("source", c.offset, c.count, "target",
+                            [&](std::int64_t done) {
+                                EXPECT_GT(done, reported);
+                                reported = done;
+                                mostThreads = std::max(mostThreads, ThreadsOfThisProcess());
+                            }),
+              0);
+    EXPECT_EQ(reported, c.count);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(mostThreads, 1) << "the range was not split";
+    }
+    const std::string copied = ReadBytes("target");
+    ASSERT_EQ(copied.size(), static_cast<std::size_t>(c.count));
+    EXPECT_TRUE(copied == bytes.substr(static_cast<std::size_t>(c.offset),
+                                       static_cast<std::size_t>(c.count)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitCopy,
+    ::testing::Combine(
+        ::testing::Values(Split{"buffer_4", {.way = CopyPlan::Way::Buffer, .parts = 4}},
+                          Split{"buffer_3_allocated",
+                                {.way = CopyPlan::Way::Buffer, .allocateAhead = true, .parts = 3}},
+                          Split{"splice_2", {.way = CopyPlan::Way::Splice, .parts = 2}}),
+        // From the first byte; off the page grid to the last byte; exactly the shortest
+        // range split, on the grid; ending one byte short of the end, inside a piece.
+        ::testing::Values(SplitCase{"from_the_start", kLong + 5 * kMiB, 0, kLong + 5 * kMiB},
+                          SplitCase{"unaligned_to_the_last_byte", kLong + 3 * kMiB + 7, 1000,
+                                    kLong + 3 * kMiB + 7 - 1000},
+                          SplitCase{"shortest_split", kLong + 8192, 4096, kLong},
+                          SplitCase{"one_byte_short_of_the_end", kLong + kMiB, 12345,
+                                    kLong + kMiB - 12345 - 1})),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
+    });
+
+class SplitFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetCopyPlan(CopyPlan{.way = CopyPlan::Way::Buffer, .parts = 4});
+        WriteBytes("source", bytes_);
+    }
+    void TearDown() override {
+        platform::faults::Clear();
+        platform::SetCopyPlan(std::nullopt);
+    }
+    platform::ErrorNumber Copy(const std::string& target,
+                               const platform::CopyProgress& progress = {}) {
+        return CopyToNewFile("source", 1000, kCount, target, progress);
+    }
+
+    static constexpr std::int64_t kCount = kLong + 4 * kMiB;
+    testing_support::TempFolder folder_;
+    const std::string bytes_ = PatternBytes(static_cast<std::size_t>(kCount + 2000), 3);
+};
+
+// Whichever thread meets the failure, the copy ends with its number, the new file is gone, and
+// the next copy is whole.
+TEST_F(SplitFailure, ReadOrWriteFaultEndsTheCopyWithItsError) {
+    for (const auto& [step, error, expected] :
+         {std::tuple{Step::Read, EIO, 57}, std::tuple{Step::Write, ENOSPC, 61}}) {
+        platform::faults::FailAt(step, error, 9);
+        EXPECT_EQ(Copy("failed"), expected);
+        EXPECT_FALSE(std::filesystem::exists("failed"));
+        platform::faults::Clear();
+    }
+    ASSERT_EQ(Copy("whole"), 0);
+    EXPECT_TRUE(ReadBytes("whole") == bytes_.substr(1000, kCount));
+}
+
+struct Cancelled {};
+
+// A Cancel thrown by the progress stops every thread: the copy ends with it, soon, and no
+// thread goes on writing into the discarded file.
+TEST_F(SplitFailure, ACancelFromTheProgressStopsEveryThread) {
+    std::int64_t reported = 0;
+    bool cancelled = false;
+    try {
+        Copy("cancelled", [&](std::int64_t done) {
+            reported = done;
+            if (done > 3 * kMiB) {
+                throw Cancelled{};
+            }
+        });
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(reported, kCount);
+    EXPECT_FALSE(std::filesystem::exists("cancelled"));
+}
+
+// Another program cuts the source short during the copy: 62, not made-up bytes.
+TEST_F(SplitFailure, ASourceCutShortEndsWithInputPastEndOfFile) {
+    bool cut = false;
+    EXPECT_EQ(Copy("target",
+                   [&](std::int64_t) {
+                       if (!cut) {
+                           cut = true;
+                           std::filesystem::resize_file("source", kLong / 2);
+                       }
+                   }),
+              62);
+    EXPECT_TRUE(cut);
+}
+
+}  // namespace
