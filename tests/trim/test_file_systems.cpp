@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_plan.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "support/dialogs.h"
@@ -80,7 +81,8 @@ const FileSystem kFileSystems[] = {
     {"btrfs",
      {{"mkfs.btrfs", "btrfs-progs"}},
      false,
-     "truncate -s 128M fs.img && mkfs.btrfs -q -f fs.img && mount -o loop fs.img fs",
+     // 256M: a small btrfs keeps much of its room for its own metadata.
+     "truncate -s 256M fs.img && mkfs.btrfs -q -f fs.img && mount -o loop fs.img fs",
      ""},
     {"tmpfs", {}, false, "mount -t tmpfs -o size=128m tmpfs fs", ""},
     // exfat-fuse run by root wants a block device: a loop device, let go once mounted.
@@ -449,6 +451,39 @@ std::set<std::string> NamesOf(const std::string& name, std::set<std::string>& hi
 // content, with the original under its backup name once it is the new; nothing but hidden
 // files is left, and the next trim takes whatever the file then holds and, where the file
 // system keeps their mark, removes them. On the read-only mount no such step is ever reached.
+// A range long enough to be split over threads where the file system's copy does that, off the
+// page grid and to the last byte: the new file is byte for byte the range, the backup the old
+// file. The FUSE images are left out: they have no room for the file three times over, which
+// their copied backup needs.
+TEST_P(FileSystems, ALongRangeIsCopiedByteForByteTheWayItsFileSystemTakes) {
+    const FileSystem& fs = GetParam();
+    if (fs.fuse || fs.readOnly) {
+        GTEST_SKIP() << "this case is for the kernel's own writable file systems";
+    }
+    const std::string old = PatternBytes(platform::kLeastSplitRange + 5000, 11);
+    Run({{"long", old}}, [&] {
+        std::string name = "long";
+        std::int32_t skip = 1000;
+        std::int32_t crop = 0;
+        std::string problems;
+        try {
+            Code::ProcessFile(name, skip, crop);
+        } catch (const platform::Error& error) {
+            Note("../problems", "long: Error# " + std::to_string(error.Number()) + "\n");
+            return kProblems;
+        }
+        if (ReadBytes("long") != old.substr(1000)) {
+            problems += "long: not the range\n";
+        }
+        if (ReadBytes("long.bak") != old) {
+            problems += "long.bak: not the original\n";
+        }
+        Note("../problems", problems);
+        const int result = problems.empty() ? 0 : kProblems;
+        return result;
+    });
+}
+
 TEST_P(FileSystems, AKillAtEveryNamingStepLosesNothing) {
     const FileSystem& fs = GetParam();
     constexpr int kFiles = 60;
