@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/copy_plan.h"
 #include "platform/errors.h"
@@ -104,6 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) {
         return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
     });
+
+// While another copy is under way in the process, a long range keeps to its own thread.
+TEST(SplitCopyAlone, NotWhileAnotherCopyIsInFlight) {
+    testing_support::TempFolder folder;
+    platform::SetCopyPlan(CopyPlan{.way = CopyPlan::Way::Buffer, .parts = 4});
+    WriteBytes("short", PatternBytes(static_cast<std::size_t>(3 * kMiB), 1));
+    const std::string bytes = PatternBytes(static_cast<std::size_t>(kLong + kMiB), 2);
+    WriteBytes("long", bytes);
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread other([&] {
+        bool first = true;
+        CopyToNewFile("short", 10, 2 * kMiB, "short_copy", [&](std::int64_t) {
+            if (std::exchange(first, false)) {
+                held.set_value();
+                release.get_future().wait();
+            }
+        });
+    });
+    held.get_future().wait();
+    const int threadsBefore = ThreadsOfThisProcess();
+    int mostThreads = 0;
+    const platform::ErrorNumber result = CopyToNewFile(
+        "long", 0, kLong + kMiB, "long_copy",
+        [&](std::int64_t) { mostThreads = std::max(mostThreads, ThreadsOfThisProcess()); });
+    release.set_value();
+    other.join();
+    platform::SetCopyPlan(std::nullopt);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(mostThreads, threadsBefore) << "the range was split beside another copy";
+    EXPECT_TRUE(ReadBytes("long_copy") == bytes);
+}
 
 class SplitFailure : public ::testing::Test {
 protected:

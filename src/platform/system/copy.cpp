@@ -491,6 +491,7 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
         Raise(err::InvalidArgument);
     }
     const std::int64_t end = offset + count;
+    const InFlight inFlight;
     // A file that had as many blocks as bytes when it was opened had no holes: the copy needs
     // no seeks and not even a look at its length, as a file shortened since stops the copy
     // at its end with 62. A sparse one is looked at again, as the holes are searched within
