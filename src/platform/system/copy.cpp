@@ -31,7 +31,8 @@ namespace {
 using faults::Step;
 
 // Ranges up to this size go through copy_file_range: one call, no pipe, no buffer. Larger
-// ones are spliced through the pipe, or go through a buffer of this size.
+// ones go the way the plan for the file system says: spliced through the pipe, or through
+// a buffer of this size, shared out among the threads when the range is split.
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
 // The least buffer of each thread when a range is split: the buffers of all add up to about
 // kChunk.

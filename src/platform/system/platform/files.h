@@ -144,11 +144,11 @@ using CopyProgress = std::function<void(std::int64_t bytesDone)>;
 void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, ByteWriter& target,
                const CopyProgress& progress = {});
 
-// How CopyBytes moves a range of more than 1 MiB that cannot share blocks: through a pipe
-// with splice() into blocks allocated ahead where that is faster (the program's way), or
-// through a 1 MiB buffer with pread/pwrite and nothing allocated ahead (the copy as it was
-// before; the benchmark times the two side by side). A refused splice() also goes through
-// the buffer.
+// How CopyBytes moves a range of more than 1 MiB that cannot share blocks: the program's way,
+// chosen for the file system (platform/copy_plan.h; named Splice after the first way it
+// had), or through a 1 MiB buffer with pread/pwrite in one thread and nothing allocated
+// ahead (the copy as it was before; the benchmark times the two side by side). A refused
+// splice() also goes through the buffer.
 enum class LargeCopy { Splice, ReadWriteLoop };
 void SetLargeCopy(LargeCopy way);
 
