@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -13,32 +13,34 @@ namespace Code {
 
 namespace {
 
-// `path` read against `base`, without the empty and "." steps a name may have, so the files
-// of one folder name it alike ("a//b" and "a/./b" are "a/b").
 std::string Absolute(const std::string& path, const std::string& base) {
-    const std::string whole =
-        path.starts_with('/') || base.empty() ? path : platform::JoinPath(base, path);
-    std::string plain;
-    std::size_t start = 0;
-    while (start <= whole.size()) {
-        const std::size_t end = std::min(whole.find('/', start), whole.size());
-        const std::string_view step(whole.data() + start, end - start);
-        if (!step.empty() && step != ".") {
-            plain += (plain.empty() && !whole.starts_with('/')) ? "" : "/";
-            plain += step;
-        }
-        start = end + 1;
-    }
-    return plain.empty() ? (whole.starts_with('/') ? "/" : ".") : plain;
+    return path.starts_with('/') || base.empty() ? path : platform::JoinPath(base, path);
 }
 
-// The folder that holds `path` and the name in it.
+// The folder that holds `path`, and the name in it.
 std::pair<std::string, std::string> Split(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) {
         return {".", path};
     }
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A file given by a path as the folder shown lists it: its name there and which file it is.
+// The same folder may be named in many ways ("a/../b", a link to it), so the file itself is
+// what tells whether it is in the folder shown.
+struct Given {
+    std::string name;
+    platform::FileId id;
+};
+
+std::optional<Given> Look(const std::string& path) {
+    const auto [holder, name] = Split(path);
+    const auto state = platform::ListedStates(holder, {name}).front();
+    if (!state) {
+        return std::nullopt;
+    }
+    return Given{name, state->id};
 }
 
 }  // namespace
@@ -57,17 +59,19 @@ void OpenPlaces(frmMain& form, const std::vector<std::string>& paths, const std:
     if (folderGiven) {
         return;
     }
-    std::vector<std::string> names;
+    std::vector<Given> given;
     for (const auto& path : paths) {
-        const auto [holder, name] = Split(Absolute(path, base));
-        if (holder == folder) {
-            names.push_back(name);
+        if (auto file = Look(Absolute(path, base))) {
+            given.push_back(std::move(*file));
         }
     }
     platform::FileList& list = form.File1;
     for (std::int32_t i = 0; i < list.ListCount(); ++i) {
-        const bool given = std::find(names.begin(), names.end(), list.List(i)) != names.end();
-        list.SetSelected(i, given);
+        const std::string name = list.List(i);
+        const auto state = list.ListedState(i);
+        list.SetSelected(i, state && std::any_of(given.begin(), given.end(), [&](const Given& g) {
+                                return g.name == name && g.id == state->id;
+                            }));
     }
 }
 

@@ -120,10 +120,13 @@ TEST_F(OpenPlaces, AFolderThatCannotBeEnteredIsOfferedForRetryAndCancelKeepsTheO
 }
 
 // From the command line names may be relative, read against the folder the program was
-// started in, and may end in slashes.
+// started in, and may name one folder in several ways.
 TEST_F(OpenPlaces, RelativeNamesAreReadAgainstTheFolderGiven) {
     const std::pair<Names, Names> cases[] = {
-        {{kOddFolder + "/b.img", "here", kOddFolder + "//a.img.bak"}, {"a.img.bak", "b.img"}},
+        {{kOddFolder + "/b.img", "here", kOddFolder + "//a.img.bak",
+          "../" + std::filesystem::path(folder.Path()).filename().string() + "/" + kOddFolder +
+              "/./c.img"},
+         {"a.img.bak", "b.img", "c.img"}},
         {{"./" + kOddFolder + "/"}, {}},
         {{kOddFolder + "/gone.img", kOddFolder + "/c.img"}, {"c.img"}},
     };
