@@ -140,7 +140,7 @@ public:
     // data would only make a long list slower to show. The view need not hear of each piece,
     // which would cost as much as adding the entries.
     void Describe() {
-        if (!QAccessible::isActive()) {
+        if (!listening_) {
             return;
         }
         const QSignalBlocker quiet(list_->model());
@@ -152,9 +152,8 @@ public:
         }
     }
     void accessibilityActiveChanged(bool active) override {
-        if (active) {
-            Describe();
-        }
+        listening_ = active;
+        Describe();
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -163,7 +162,9 @@ public:
         initStyleOption(&item, index);
         const QWidget* widget = item.widget;
         QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        // The text's margins inside the row, as the style keeps them.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
         const QString name = item.text;
         item.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
@@ -218,6 +219,7 @@ private:
 
     QListWidget* list_;
     const std::vector<std::optional<FileState>>& states_;  // the list's own, row by row
+    bool listening_ = QAccessible::isActive();             // then told of each change
 };
 
 }  // namespace
