@@ -66,12 +66,21 @@ void OpenPlaces(frmMain& form, const std::vector<std::string>& paths, const std:
         }
     }
     platform::FileList& list = form.File1;
+    std::optional<std::int32_t> firstSelected;
     for (std::int32_t i = 0; i < list.ListCount(); ++i) {
         const std::string name = list.List(i);
         const auto state = list.ListedState(i);
-        list.SetSelected(i, state && std::any_of(given.begin(), given.end(), [&](const Given& g) {
-                                return g.name == name && g.id == state->id;
-                            }));
+        const bool selected =
+            state && std::any_of(given.begin(), given.end(), [&](const Given& file) {
+                return file.name == name && file.id == state->id;
+            });
+        list.SetSelected(i, selected);
+        if (selected && !firstSelected) {
+            firstSelected = i;
+        }
+    }
+    if (firstSelected) {
+        list.ShowEntry(*firstSelected);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <cerrno>
@@ -96,6 +97,20 @@ TEST_F(OpenPlaces, DroppedFilesShowTheFirstOnesFolderWithThemSelected) {
         {FileUrl(Odd() + "/c.img"), FileUrl(folder.Path() + "/here"), FileUrl(Odd() + "/a.img")}));
     EXPECT_EQ(form.File1.Path(), Odd());
     EXPECT_EQ(Selected(), (Names{"a.img", "c.img"}));
+}
+
+// In a long list the first file given is brought into view, with the keyboard on it.
+TEST_F(OpenPlaces, TheFirstFileGivenIsInView) {
+    std::filesystem::create_directory("many");
+    for (int i = 0; i < 300; ++i) {
+        WriteBytes("many/f" + std::to_string(1000 + i), "x");
+    }
+    ASSERT_TRUE(
+        Drop({FileUrl(folder.Path() + "/many/f1299"), FileUrl(folder.Path() + "/many/f1250")}));
+    EXPECT_EQ(Selected(), (Names{"f1250", "f1299"}));
+    auto* list = Find<QListWidget>(form.Form, "File1");
+    EXPECT_EQ(list->currentRow(), 250);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(250))));
 }
 
 TEST_F(OpenPlaces, WhatIsNoLocalFileIsNotTaken) {

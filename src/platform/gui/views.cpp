@@ -432,6 +432,14 @@ void FileList::SetSelected(std::int32_t index, bool selected) {
     ThePeer().As<QListWidget>()->item(index)->setSelected(selected);
 }
 
+void FileList::ShowEntry(std::int32_t index) {
+    CheckIndex(index);
+    auto* list = ThePeer().As<QListWidget>();
+    const QModelIndex entry = list->model()->index(index, 0);
+    list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
+    list->scrollTo(entry);
+}
+
 std::optional<FileState> FileList::ListedState(std::int32_t index) const {
     CheckIndex(index);
     return states_[static_cast<std::size_t>(index)];
