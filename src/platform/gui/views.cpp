@@ -1,24 +1,18 @@
 #include "platform/views.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
-#include <QTextDocument>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 #include <set>
 
 #include "platform/drives.h"
-#include "platform/entry_text.h"
 #include "platform/errors.h"
 #include "platform/events.h"
+#include "platform/file_entry_delegate.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/names.h"
@@ -121,106 +115,6 @@ std::string BytesOf(const QVariant& data) {
     const QByteArray bytes = data.toByteArray();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
-
-// Draws each file's size at the right of its row and its name in the room left, shortened in
-// the middle when it is too long; the tool-tip names the file with its exact size, and so does
-// what a screen reader hears of it. The entry's text stays the name, so selection, keys and
-// type-ahead find files by it alone.
-class FileEntryDelegate : public QStyledItemDelegate, public QAccessible::ActivationObserver {
-public:
-    FileEntryDelegate(QListWidget* list, const std::vector<std::optional<FileState>>& states)
-        : QStyledItemDelegate(list), list_(list), states_(states) {
-        QAccessible::installActivationObserver(this);
-    }
-    ~FileEntryDelegate() override { QAccessible::removeActivationObserver(this); }
-    FileEntryDelegate(const FileEntryDelegate&) = delete;
-    FileEntryDelegate& operator=(const FileEntryDelegate&) = delete;
-
-    // Gives each entry its exact size for a screen reader, once one listens: with none, the
-    // data would only make a long list slower to show. The view need not hear of each piece,
-    // which would cost as much as adding the entries.
-    void Describe() {
-        if (!listening_) {
-            return;
-        }
-        const QSignalBlocker quiet(list_->model());
-        for (int i = 0; i < list_->count(); ++i) {
-            if (const auto* state = StateOf(i)) {
-                list_->item(i)->setData(Qt::AccessibleDescriptionRole,
-                                        ToQt(ExactSize(state->length)));
-            }
-        }
-    }
-    void accessibilityActiveChanged(bool active) override {
-        listening_ = active;
-        Describe();
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QWidget* widget = item.widget;
-        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        // The text's margins inside the row, as the style keeps them.
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
-        const QString name = item.text;
-        item.text.clear();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
-
-        const QFontMetrics& metrics = item.fontMetrics;
-        const QString size = SizeOf(index.row());
-        const int sizeWidth = size.isEmpty() ? 0 : metrics.horizontalAdvance(size + "  ");
-        const QRect nameRoom = room.adjusted(0, 0, -sizeWidth, 0);
-        const auto widthOf = [&metrics](const std::u32string& text) {
-            return metrics.horizontalAdvance(QString::fromStdU32String(text));
-        };
-        const QString shown = QString::fromStdU32String(
-            ShortenInMiddle(name.toStdU32String(), nameRoom.width(), widthOf));
-
-        const QPalette::ColorGroup group =
-            !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
-            : (item.state & QStyle::State_Active) ? QPalette::Normal
-                                                  : QPalette::Inactive;
-        const QPalette::ColorRole role =
-            (item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-        painter->save();
-        painter->setFont(item.font);
-        painter->setPen(item.palette.color(group, role));
-        painter->drawText(nameRoom, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-        painter->drawText(room, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, size);
-        painter->restore();
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event->type() != QEvent::ToolTip || !index.isValid()) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        }
-        QString tip = index.data(Qt::DisplayRole).toString();
-        if (const auto* state = StateOf(index.row())) {
-            tip += "\n" + ToQt(ExactSize(state->length));
-        }
-        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap),
-                           view, option.rect);
-        return true;
-    }
-
-private:
-    const FileState* StateOf(int row) const {
-        const auto at = static_cast<std::size_t>(row);
-        return row >= 0 && at < states_.size() && states_[at] ? &*states_[at] : nullptr;
-    }
-    QString SizeOf(int row) const {
-        const auto* state = StateOf(row);
-        return state != nullptr ? ToQt(ShortSize(state->length)) : QString();
-    }
-
-    QListWidget* list_;
-    const std::vector<std::optional<FileState>>& states_;  // the list's own, row by row
-    bool listening_ = QAccessible::isActive();             // then told of each change
-};
 
 }  // namespace
 
