@@ -69,6 +69,8 @@ protected:
         QApplication::sendEvent(window, &enter);
         QDropEvent drop(place, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window, &drop);
+        // What was dropped is opened once the drop has been answered.
+        QApplication::processEvents();
         return enter.isAccepted() && drop.isAccepted();
     }
 

@@ -75,7 +75,11 @@ protected:
             return;
         }
         event->acceptProposedAction();
-        RunHandler([this, paths] { onDrop_(paths); });
+        // The program that dragged waits until the drop is taken: a dialog the handler shows
+        // must not keep it waiting.
+        QMetaObject::invokeMethod(
+            this, [this, paths] { RunHandler([this, paths] { onDrop_(paths); }); },
+            Qt::QueuedConnection);
     }
     // Closing by the frame is an unload, which decides itself whether the window goes.
     void closeEvent(QCloseEvent* event) override {
