@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -122,6 +123,18 @@ TEST_F(OpenPlaces, WhatIsNoLocalFileIsNotTaken) {
     form.Form.OnDrop = nullptr;
     EXPECT_FALSE(Drop({FileUrl(Odd())}));
     EXPECT_EQ(form.File1.Path(), folder.Path());
+}
+
+// A run shows its progress in a modal window: the folder shown may not change under it.
+TEST_F(OpenPlaces, NoDropIsTakenWhileAModalWindowIsUp) {
+    QDialog progress;
+    progress.setModal(true);
+    progress.show();
+    EXPECT_FALSE(Drop({FileUrl(Odd())}));
+    progress.hide();
+    EXPECT_EQ(form.File1.Path(), folder.Path());
+    EXPECT_TRUE(Drop({FileUrl(Odd())}));
+    EXPECT_EQ(form.File1.Path(), Odd());
 }
 
 TEST_F(OpenPlaces, AFolderThatCannotBeEnteredIsOfferedForRetryAndCancelKeepsTheOneShown) {

@@ -64,16 +64,22 @@ public:
     }
 
 protected:
+    // While a modal window is up (a run's progress, a dialog) the window takes no drop, as it
+    // takes no click.
+    bool TakesDrop(const QMimeData* dragged) const {
+        return onDrop_ && QApplication::activeModalWidget() == nullptr &&
+               !DroppedPaths(dragged).empty();
+    }
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (onDrop_ && !DroppedPaths(event->mimeData()).empty()) {
+        if (TakesDrop(event->mimeData())) {
             event->acceptProposedAction();
         }
     }
     void dropEvent(QDropEvent* event) override {
-        const std::vector<std::string> paths = DroppedPaths(event->mimeData());
-        if (!onDrop_ || paths.empty()) {
+        if (!TakesDrop(event->mimeData())) {
             return;
         }
+        const std::vector<std::string> paths = DroppedPaths(event->mimeData());
         event->acceptProposedAction();
         // The program that dragged waits until the drop is taken: a dialog the handler shows
         // must not keep it waiting.
