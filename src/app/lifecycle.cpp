@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "app/start_places.h"
 #include "platform/end_requests.h"
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -70,6 +71,7 @@ void Main() {
 
     form.Form.Show();
     LoadSettings(form);
+    ShowStartPlaces(form);
     UpdateStartEnabled(form);
     RetryStep([&] { form.RefreshFiles(); });
 }

@@ -3,7 +3,7 @@
 namespace Code {
 
 const char* HelpText() {
-    return "Usage: pelbo [OPTION]...\n"
+    return "Usage: pelbo [OPTION]... [--] [FOLDER | FILE...]\n"
            "  or:  pelbo --skip N [--crop M] [--dry-run] [--quiet] [--] FILE...\n"
            "  or:  pelbo --crop M [--dry-run] [--quiet] [--] FILE...\n"
            "Shorten files in place. Pelbo opens a window in which you pick a folder, select\n"
@@ -11,6 +11,10 @@ const char* HelpText() {
            "--skip or --crop and FILEs, it trims those from the command line instead, with no\n"
            "window and no display. Each file is kept beside itself as NAME.bak, and every file\n"
            "is noted in pelbo.log in its folder.\n"
+           "\n"
+           "Given a FOLDER, the window shows it in place of the folder it remembers; given\n"
+           "FILEs, it shows the folder of the first with the FILEs of that folder selected.\n"
+           "Names are taken as the bytes they are; after -- they may begin with a dash.\n"
            "\n"
            "  -h, --help       show this help and end\n"
            "  -v, --version    show the version and end\n"

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "prompt/prompt.h"
 #include "trim/start_command.h"
+#include "ui/open_places.h"
 #include "ui/start_rule.h"
 
 namespace {
@@ -103,6 +104,11 @@ void frmMain::CreateMenu() {
 void frmMain::ConnectEvents() {
     Form.OnLoad = [this] { Form_Load(); };
     Form.OnResize = [this] { Form_Resize(); };
+    // A folder or files dropped from a file manager are shown as if the program was started
+    // with them; their paths are whole.
+    Form.OnDrop = [this](const std::vector<std::string>& paths) {
+        Code::OpenPlaces(*this, paths, "/");
+    };
     Drive1.OnChange = [this] { Drive1_Change(); };
     Dir1.OnChange = [this] { Dir1_Change(); };
     chkSkip.OnClick = [this] { chkSkip_Click(); };

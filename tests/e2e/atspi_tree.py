@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints what a screen reader is told of a running program's windows, one line for each
-accessible object: its depth, role, name (line breaks shown as " / ") and states, separated by
-"|". Usage: atspi_tree.py APPLICATION-NAME; exits 1 when no such application is on the bus."""
+accessible object: its depth, role, name (line breaks shown as " / "), states and description,
+separated by "|". Usage: atspi_tree.py APPLICATION-NAME; exits 1 when no such application is on the bus."""
 import sys
 import time
 
@@ -20,7 +20,8 @@ def application(name):
 def show(accessible, depth):
     states = ",".join(sorted(pyatspi.stateToString(s) for s in accessible.getState().getStates()))
     name = (accessible.name or "").replace("\n", " / ")
-    print(f"{depth}|{accessible.getRoleName()}|{name}|{states}")
+    description = (accessible.description or "").replace("\n", " / ")
+    print(f"{depth}|{accessible.getRoleName()}|{name}|{states}|{description}")
     for child in accessible:
         if child is not None:
             show(child, depth + 1)

@@ -249,19 +249,19 @@ e2e_expect_missing() {
     [ ! -e "$1" ] || e2e_fail "$1 should not exist"
 }
 
-# e2e_launch: copies the program into the program folder, starts it there and waits for its
-# main window; $E2E_MAIN is the window's id.
+# e2e_launch [ARGUMENT...]: copies the program into the program folder, starts it there with
+# those arguments and waits for its main window; $E2E_MAIN is the window's id.
 e2e_launch() {
     # A link where the disk allows one: a copy of the program for each start would write
     # hundreds of megabytes over the suite. The link is replaced, never written through.
     ln -f "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo" 2>/dev/null || cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
-    e2e_launch_again
+    e2e_launch_again "$@"
 }
 
-# e2e_launch_again: starts the program already in the program folder once more, beside one
-# still running, and sets $E2E_PROGRAM_PID and $E2E_MAIN to the new one's.
+# e2e_launch_again [ARGUMENT...]: starts the program already in the program folder once more,
+# beside one still running, and sets $E2E_PROGRAM_PID and $E2E_MAIN to the new one's.
 e2e_launch_again() {
-    (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo) >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
+    (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo "$@") >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
     E2E_MAIN="$WINDOW"

@@ -1,7 +1,7 @@
 # What a screen reader is told, through the desktop's accessibility bus (AT-SPI): the drive
 # list by its name, the folder tree's column by the tree's name, a locked field as one that
 # takes no typing; and while an error about a file is up during a run, the progress window's
-# text names that file, not the one before it.
+# text names that file, not the one before it; each file of the list is described by its size.
 source "$(dirname "$0")/e2e.bash"
 source "$(dirname "$0")/atspi.bash"
 e2e_begin "$@"
@@ -20,6 +20,7 @@ atspi_expect '^[0-9]+\|combo box\|Drive\|' "the drive list is not named Drive" "
 atspi_expect '^[0-9]+\|tree\|Folders\|' "the folder tree is not named Folders" "$tree"
 ! grep -qE '\|table column header\|1\|' <<<"$tree" || e2e_fail "a column is named 1: $tree"
 atspi_expect '^[0-9]+\|table column header\|Folders\|' "the tree's column is not named" "$tree"
+atspi_expect '^[0-9]+\|list item\|big\.bin\|[^|]*\|100 bytes$' "big.bin is not described by its size" "$tree"
 
 # The crop field, off, is read-only, not editable; the skip field is on and editable.
 atspi_expect '^[0-9]+\|text\|Bytes to keep\|' "the crop field is not named" "$tree"

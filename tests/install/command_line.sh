@@ -37,8 +37,7 @@ for platform in "" xcb; do
 $try" --frob
     expect 1 "" "pelbo: unknown option '-x'
 $try" --help -x
-    expect 1 "" "pelbo: unexpected argument 'notes.txt'
-$try" notes.txt
+    expect 0 "$help" "" notes.txt --help
     expect 1 "" "pelbo: option '-style' needs a value
 $try" -style
 done

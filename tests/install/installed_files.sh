@@ -45,8 +45,10 @@ grep -q '<svg' "$share/icons/hicolor/scalable/apps/$id.svg" || fail "the scalabl
 desktop="$share/applications/$id.desktop"
 report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate has remarks: $report"
-# The entry starts the installed program by its name and shows the installed icon.
-grep -qx 'Exec=pelbo' "$desktop" || fail "the desktop entry does not start pelbo"
+# The entry starts the installed program by its name, with the folder or files a file
+# manager opens with it, and shows the installed icon.
+grep -qx 'Exec=pelbo %F' "$desktop" || fail "the desktop entry does not start pelbo with its files"
+grep -qx 'MimeType=inode/directory;' "$desktop" || fail "the desktop entry does not open folders"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 
 metainfo="$share/metainfo/$id.metainfo.xml"

@@ -13,6 +13,7 @@ struct Arguments {
     std::vector<const char*> given;  // after the program's name
     Request request;
     const char* problem;
+    std::vector<std::string> paths = {};  // the folder or files the window is to show
 };
 
 std::ostream& operator<<(std::ostream& out, const Arguments& c) {
@@ -32,6 +33,7 @@ TEST_P(CommandLines, AskForWhatTheySay) {
     const auto line = platform::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(line.request, c.request);
     EXPECT_EQ(line.problem, c.problem);
+    EXPECT_EQ(line.paths, c.paths);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,10 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{{"---style", "Fusion"}, Request::Wrong, "unknown option '---style'"},
         Arguments{{"-style"}, Request::Wrong, "option '-style' needs a value"},
         Arguments{{"--display"}, Request::Wrong, "option '--display' needs a value"},
-        Arguments{{"notes.txt"}, Request::Wrong, "unexpected argument 'notes.txt'"},
-        Arguments{{"-"}, Request::Wrong, "unexpected argument '-'"},
-        Arguments{{""}, Request::Wrong, "unexpected argument ''"},
-        Arguments{{"--", "--help"}, Request::Wrong, "unexpected argument '--help'"},
-        Arguments{{"-style", "Fusion", "extra"}, Request::Wrong, "unexpected argument 'extra'"}));
+        Arguments{{"notes.txt", "--frob"}, Request::Wrong, "unknown option '--frob'"}));
+
+// Anything else names a folder or a file for the window, its bytes as they are.
+INSTANTIATE_TEST_SUITE_P(
+    Places, CommandLines,
+    ::testing::Values(
+        Arguments{{"notes.txt"}, Request::Run, "", {"notes.txt"}},
+        Arguments{{"/tmp", "a b", "caf\xE9"}, Request::Run, "", {"/tmp", "a b", "caf\xE9"}},
+        Arguments{{"-"}, Request::Run, "", {"-"}}, Arguments{{""}, Request::Run, "", {""}},
+        Arguments{{"-style", "Fusion", "docs", "-reverse"}, Request::Run, "", {"docs"}},
+        // After "--" an option's spelling is a name too.
+        Arguments{{"--", "--help", "-style", "--"}, Request::Run, "", {"--help", "-style", "--"}},
+        Arguments{{"a", "--", "-b"}, Request::Run, "", {"a", "-b"}},
+        Arguments{{"docs", "--version"}, Request::Version, ""}));
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/accessibility.h"
+#include "platform/command_line.h"
 #include "platform/end_requests.h"
 #include "platform/identity.h"
 #include "platform/message_boxes.h"
@@ -12,7 +15,12 @@ namespace platform {
 
 int RunApplication(int argc, char** argv, const std::function<void()>& startUp,
                    const std::function<void()>& tearDown) {
-    QApplication application(argc, argv);
+    KeepStartArguments(argc, argv);
+    // What follows "--" is names, not options: Qt, which knows no "--", does not see them.
+    int platformArgc = static_cast<int>(
+        std::find_if(argv, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; }) -
+        argv);
+    QApplication application(platformArgc, argv);
     QApplication::setApplicationName("Pelbo");
     QApplication::setApplicationVersion(ProgramVersion);
     // Docks and task bars match the window to the installed desktop entry by this name.

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/events.h"
+#include "platform/file_entry_delegate.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/names.h"
@@ -247,6 +248,9 @@ FileList::FileList(Container& parent, std::string name)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setTabKeyNavigation(false);
     list->setUniformItemSizes(true);
+    // The rows are as wide as the list: a name too long is shortened, never scrolled to.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setItemDelegate(new FileEntryDelegate(list, states_));
     Reload(false);
 }
 
@@ -280,16 +284,21 @@ void FileList::Reload(bool keepSelection) {
     const QSignalBlocker blocker(list);
     list->setUpdatesEnabled(false);
     list->clear();
+    states_ = ListedStates(path_, names);
     list->addItems(shown);  // in one go: adding items one by one costs the view far more
+    {
+        const QSignalBlocker quiet(list->model());  // the view has yet to lay out the entries
+        for (int i = 0; i < list->count(); ++i) {
+            list->item(i)->setData(kBytesRole, BytesToQt(names[static_cast<std::size_t>(i)]));
+        }
+    }
+    static_cast<FileEntryDelegate*>(list->itemDelegate())->Describe();
     for (int i = 0; i < list->count(); ++i) {
-        const std::string& name = names[static_cast<std::size_t>(i)];
-        list->item(i)->setData(kBytesRole, BytesToQt(name));
-        if (selected.count(name) != 0) {
+        if (selected.count(names[static_cast<std::size_t>(i)]) != 0) {
             list->item(i)->setSelected(true);
         }
     }
     list->setUpdatesEnabled(true);
-    states_ = ListedStates(path_, names);
 }
 
 std::int32_t FileList::ListCount() const {
@@ -315,6 +324,14 @@ bool FileList::Selected(std::int32_t index) const {
 void FileList::SetSelected(std::int32_t index, bool selected) {
     CheckIndex(index);
     ThePeer().As<QListWidget>()->item(index)->setSelected(selected);
+}
+
+void FileList::ShowEntry(std::int32_t index) {
+    CheckIndex(index);
+    auto* list = ThePeer().As<QListWidget>();
+    const QModelIndex entry = list->model()->index(index, 0);
+    list->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
+    list->scrollTo(entry);
 }
 
 std::optional<FileState> FileList::ListedState(std::int32_t index) const {

@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -32,15 +35,58 @@ QPointer<QWidget>& LastActive() {
     return window;
 }
 
+// The local files and folders a drag carries, as the bytes of their paths: a file URL keeps
+// a byte that is no UTF-8 percent-encoded, which its text would not keep.
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data == nullptr || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && url.host().isEmpty()) {
+            const QByteArray bytes =
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+            paths.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        }
+    }
+    return paths;
+}
+
 class WindowWidget : public QMainWindow {
 public:
     WindowWidget(std::function<void()> onClose, std::function<void()> onSizeOrState,
-                 std::function<void()> onMove)
+                 std::function<void()> onMove, const Window::DropHandler& onDrop)
         : onClose_(std::move(onClose)),
           onSizeOrState_(std::move(onSizeOrState)),
-          onMove_(std::move(onMove)) {}
+          onMove_(std::move(onMove)),
+          onDrop_(onDrop) {
+        setAcceptDrops(true);
+    }
 
 protected:
+    // While a modal window is up (a run's progress, a dialog) the window takes no drop, as it
+    // takes no click.
+    bool TakesDrop(const QMimeData* dragged) const {
+        return onDrop_ && QApplication::activeModalWidget() == nullptr &&
+               !DroppedPaths(dragged).empty();
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (TakesDrop(event->mimeData())) {
+            event->acceptProposedAction();
+        }
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!TakesDrop(event->mimeData())) {
+            return;
+        }
+        const std::vector<std::string> paths = DroppedPaths(event->mimeData());
+        event->acceptProposedAction();
+        // The program that dragged waits until the drop is taken: a dialog the handler shows
+        // must not keep it waiting.
+        QMetaObject::invokeMethod(
+            this, [this, paths] { RunHandler([this, paths] { onDrop_(paths); }); },
+            Qt::QueuedConnection);
+    }
     // Closing by the frame is an unload, which decides itself whether the window goes.
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
@@ -68,6 +114,7 @@ private:
     std::function<void()> onClose_;
     std::function<void()> onSizeOrState_;
     std::function<void()> onMove_;
+    const Window::DropHandler& onDrop_;  // the window's own, set or changed at any time
 };
 
 std::int16_t StateOf(Qt::WindowStates states) {
@@ -86,7 +133,7 @@ struct Window::Impl {
     explicit Impl(Window& window)
         : owner(window),
           widget(new WindowWidget([this] { owner.Unload(); }, [this] { OnPlatformChange(); },
-                                  [this] { OnPlatformMove(); })),
+                                  [this] { OnPlatformMove(); }, window.OnDrop)),
           top(widget),
           client(new QWidget(widget)) {
         widget->setCentralWidget(client.Widget());

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/errors.h"
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -73,19 +76,19 @@ const std::vector<PlatformOption>& PlatformOptions() {
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
     bool help = false;
     bool version = false;
+    std::vector<std::string> paths;
     const auto wrong = [](std::string problem) {
-        return CommandLine{CommandLine::Request::Wrong, std::move(problem)};
+        return CommandLine{CommandLine::Request::Wrong, std::move(problem), {}};
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view given = argv[i];
         if (given == "--") {
-            if (i + 1 < argc) {
-                return wrong("unexpected argument '" + std::string(argv[i + 1]) + "'");
-            }
+            paths.insert(paths.end(), argv + i + 1, argv + argc);
             break;
         }
         if (given.size() < 2 || given[0] != '-') {
-            return wrong("unexpected argument '" + std::string(given) + "'");
+            paths.emplace_back(given);
+            continue;
         }
         if (given == "-h" || given == "--help") {
             help = true;
@@ -111,12 +114,43 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     }
     // As in Qt's own command-line parser, the version comes before the help.
     if (version) {
-        return {CommandLine::Request::Version, {}};
+        return {CommandLine::Request::Version, {}, {}};
     }
     if (help) {
-        return {CommandLine::Request::Help, {}};
+        return {CommandLine::Request::Help, {}, {}};
     }
-    return {};
+    return {CommandLine::Request::Run, {}, std::move(paths)};
+}
+
+namespace {
+
+struct Start {
+    std::vector<std::string> arguments;
+    std::string folder;
+};
+
+Start& TheStart() {
+    static Start start;
+    return start;
+}
+
+}  // namespace
+
+void KeepStartArguments(int argc, const char* const* argv) {
+    TheStart().arguments.assign(argv, argv + argc);
+    try {
+        TheStart().folder = CurrentFolder();
+    } catch (const Error&) {
+        TheStart().folder.clear();  // a current folder that is gone leaves them relative
+    }
+}
+
+const std::vector<std::string>& StartArguments() {
+    return TheStart().arguments;
+}
+
+const std::string& StartFolder() {
+    return TheStart().folder;
 }
 
 void WriteStandardOutput(std::string_view text) {

@@ -70,6 +70,8 @@ public:
     std::string List(std::int32_t index) const;
     bool Selected(std::int32_t index) const;
     void SetSelected(std::int32_t index, bool selected);
+    // Puts the keyboard on entry `index` and scrolls it into view; the selection stays.
+    void ShowEntry(std::int32_t index);
     // The file of entry `index` as it was when the list was read; nothing when it could not
     // be looked at then.
     std::optional<FileState> ListedState(std::int32_t index) const;

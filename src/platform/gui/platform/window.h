@@ -17,7 +17,9 @@ namespace platform {
 // - OnLoad when the window is first shown (again after an unload), then OnResize;
 // - OnResize whenever the height, width or state changes, before the setting returns;
 // - OnActivate each time the window is shown;
-// - OnUnload on Unload() and on closing by the frame; setting its flag keeps the window.
+// - OnUnload on Unload() and on closing by the frame; setting its flag keeps the window;
+// - OnDrop when local files or folders are dropped onto the window, with their paths' bytes;
+//   while it is unset the window takes no drop.
 class Window : public Container {
 public:
     explicit Window(std::string name);
@@ -85,6 +87,8 @@ public:
     std::function<void()> OnResize;
     std::function<void()> OnActivate;
     std::function<void(std::int16_t& cancel)> OnUnload;
+    using DropHandler = std::function<void(const std::vector<std::string>& paths)>;
+    DropHandler OnDrop;
 
 private:
     struct Impl;

@@ -12,11 +12,21 @@ struct CommandLine {
     Request request = Request::Run;
     // For Wrong: what is wrong, naming the argument as given.
     std::string problem;
+    // For Run: the folder or files the window is to show, as given (bytes, perhaps relative);
+    // everything after "--" is one of them, whatever it looks like.
+    std::vector<std::string> paths;
 };
 
 // Reads the arguments before the windowing platform starts, so answering them needs no display.
 // The platform's own options (-style, -platform, -display, ...) are let through for it.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// The arguments the program was started with, and its current folder then, against which
+// relative ones are read; kept when the windowing platform starts, before it takes its own
+// options out of them.
+void KeepStartArguments(int argc, const char* const* argv);
+const std::vector<std::string>& StartArguments();
+const std::string& StartFolder();
 
 // One of the windowing platform's own options, as it is spelt after the platform has made a
 // leading "--" into "-".
