@@ -248,6 +248,8 @@ FileList::FileList(Container& parent, std::string name)
     list->setTabKeyNavigation(false);
     list->setUniformItemSizes(true);
     Reload(false);
+    QObject::connect(list, &QListWidget::itemSelectionChanged,
+                     [this] { RunHandler(OnSelectionChange); });
 }
 
 void FileList::SetPath(const std::string& path) {
