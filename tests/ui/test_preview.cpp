@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,12 +125,18 @@ TEST(Preview, ALongFileShowsItsFirstAndLastBytesAtTheirOffsets) {
         << text;
 }
 
-// At most a few KiB are read, a FIFO is refused at once rather than waited on, and a file
-// that cannot be read is said to be so.
+// At most a few KiB are read, leaving the file's times as they were; a FIFO is refused at once
+// rather than waited on, and a file that cannot be read is said to be so.
 TEST(Preview, ReadsLittleWaitsForNothingAndSaysWhatCannotBeRead) {
     testing_support::TempFolder folder;
     WriteBytes("big", PatternBytes(1u << 20));
+    // A time of last access before the last change: any read would set it anew.
+    const timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "big", times, 0), 0);
     const platform::FileEnds ends = platform::ReadFileEnds("big", Code::PreviewBytes);
+    struct stat after {};
+    ASSERT_EQ(::stat("big", &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, 1000000000) << "the preview changed the time of last access";
     EXPECT_EQ(ends.length, 1 << 20);
     EXPECT_EQ(ends.head, PatternBytes(1u << 20).substr(0, 256));
     EXPECT_EQ(ends.tail, PatternBytes(1u << 20).substr((1u << 20) - 256));
