@@ -15,13 +15,32 @@ namespace {
 
 constexpr std::string_view kBackupEnding = ".bak";
 
-// After a failure that followed the exchange: the backup goes back under its own name while
-// the name still leads to it, dropping the exchange's own errors.
-void SwapBack(const platform::Folder& folder, const platform::ByteReader& backup,
-              const std::string& fileName, const std::string& backupName) noexcept {
+// Opens and locks `name`; nothing when there is no such file.
+std::optional<platform::ByteReader> OpenIfThere(const platform::Folder& folder,
+                                                const std::string& name) {
     try {
-        if (folder.Leads(fileName, backup)) {
+        return folder.OpenLocked(name);
+    } catch (const platform::Error& error) {
+        if (error.Number() == platform::err::FileNotFound) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+// After a failure that followed the restore: the backup goes back under its own name while
+// the file's name still leads to it (swapped back, or moved back where the file was missing),
+// dropping the step's own errors.
+void PutBack(const platform::Folder& folder, const platform::ByteReader& backup, bool swapped,
+             const std::string& fileName, const std::string& backupName) noexcept {
+    try {
+        if (!folder.Leads(fileName, backup)) {
+            return;
+        }
+        if (swapped) {
             folder.Exchange(fileName, backupName);
+        } else {
+            folder.Move(fileName, backupName);
         }
     } catch (const platform::Error&) {
     }
@@ -37,29 +56,29 @@ std::string RestoredName(const std::string& selected) {
 }
 
 // Both files are opened and locked, so no trim or restore of another run works on either
-// while the names are swapped; the exchange itself is one step, so at every instant each name
-// leads to one of the two complete files.
+// while the names change; the exchange itself is one step, so at every instant each name
+// leads to one of the two complete files. Where the file itself is missing, its backup simply
+// takes its name.
 RestoreOutcome RestoreFile(const std::string& fileName) {
     const std::string backupName = fileName + std::string(kBackupEnding);
     if (backupName.size() > LongestName) {
         return RestoreOutcome::NoBackup;  // no room for a backup's name: it has none
     }
     const platform::Folder& folder = RunFolder();
-    auto file = folder.OpenLocked(fileName);
-    std::optional<platform::ByteReader> backup;
-    try {
-        backup.emplace(folder.OpenLocked(backupName));
-    } catch (const platform::Error& error) {
-        if (error.Number() == platform::err::FileNotFound) {
-            return RestoreOutcome::NoBackup;
-        }
-        throw;
+    const auto backup = OpenIfThere(folder, backupName);
+    if (!backup) {
+        return RestoreOutcome::NoBackup;
     }
+    const auto file = OpenIfThere(folder, fileName);
     RunLog log;
     // Restoring the log itself puts another file under its name; the line belongs in that one.
-    const bool logMoves = log.Id() == file.Id() || log.Id() == backup->Id();
-    if (!folder.Exchange(fileName, backupName)) {
-        return RestoreOutcome::NoExchange;
+    const bool logMoves = log.Id() == backup->Id() || (file && log.Id() == file->Id());
+    if (file) {
+        if (!folder.Exchange(fileName, backupName)) {
+            return RestoreOutcome::NoExchange;
+        }
+    } else if (folder.Move(backupName, fileName) == platform::Folder::Naming::Taken) {
+        platform::Raise(platform::err::FileExists);  // a file came in meanwhile: it stays
     }
     try {
         if (logMoves) {
@@ -67,7 +86,7 @@ RestoreOutcome RestoreFile(const std::string& fileName) {
         }
         log.WriteLine(LogName(fileName) + "\t\t\t" + RestoredMessage);
     } catch (...) {
-        SwapBack(folder, *backup, fileName, backupName);
+        PutBack(folder, *backup, file.has_value(), fileName, backupName);
         throw;
     }
     return RestoreOutcome::Restored;

@@ -237,7 +237,10 @@ void frmMain::UpdatePreview() {
     std::int32_t selected = 0;
     for (std::int32_t entryIndex = 0; entryIndex < entryCount; ++entryIndex) {
         if (File1.Selected(entryIndex)) {
-            first = selected++ == 0 ? entryIndex : first;
+            if (selected == 0) {
+                first = entryIndex;
+            }
+            ++selected;
         }
     }
     if (selected == 0) {

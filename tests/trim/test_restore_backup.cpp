@@ -108,11 +108,23 @@ TEST_F(RestoreBackup, LeavesAloneWhatItCannotSwap) {
     EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"alone", "file", "file.bak"}));
 }
 
+// A file that is gone (deleted by hand) gets its backup back under its name, which a second
+// restore finds without a backup.
+TEST_F(RestoreBackup, AMissingFileGetsItsBackupBack) {
+    WriteBytes("file.bak", "original");
+    EXPECT_EQ(Code::RestoreFile("file"), RestoreOutcome::Restored);
+    EXPECT_EQ(ReadBytes("file"), "original");
+    EXPECT_EQ(Code::RestoreFile("file"), RestoreOutcome::NoBackup);
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file", "pelbo.log"}));
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("file", kRestored));
+}
+
 struct FailureCase {
     const char* name;
     Step step;
     int errnoValue;
     platform::ErrorNumber expected;
+    bool fileMissing = false;  // only the backup is there, to be renamed to the file's name
 };
 
 class FailedRestores : public RestoreBackup, public ::testing::WithParamInterface<FailureCase> {};
@@ -121,13 +133,19 @@ class FailedRestores : public RestoreBackup, public ::testing::WithParamInterfac
 // and the error reaches the caller, which offers it for retry.
 TEST_P(FailedRestores, LeaveBothFilesAsTheyWere) {
     const auto& c = GetParam();
-    WriteBytes("file", "trimmed");
+    std::set<std::string> names{"file.bak"};
+    if (!c.fileMissing) {
+        WriteBytes("file", "trimmed");
+        names.insert("file");
+    }
     WriteBytes("file.bak", "original");
     platform::faults::FailAt(c.step, c.errnoValue);
     EXPECT_EQ(ErrorOf([] { Code::RestoreFile("file"); }), c.expected);
-    EXPECT_EQ(ReadBytes("file"), "trimmed");
+    if (!c.fileMissing) {
+        EXPECT_EQ(ReadBytes("file"), "trimmed");
+    }
     EXPECT_EQ(ReadBytes("file.bak"), "original");
-    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file", "file.bak"}));
+    EXPECT_EQ(FolderEntries("."), names);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, FailedRestores,
@@ -135,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, FailedRestores,
                                            FailureCase{"lock", Step::Lock, EIO, 57},
                                            FailureCase{"open_log", Step::OpenAppend, EACCES, 70},
                                            FailureCase{"exchange", Step::Rename, EIO, 57},
-                                           FailureCase{"log_line", Step::Write, ENOSPC, 61}),
+                                           FailureCase{"log_line", Step::Write, ENOSPC, 61},
+                                           FailureCase{"rename", Step::Rename, EIO, 57, true},
+                                           FailureCase{"log_line_after_rename", Step::Write, ENOSPC,
+                                                       61, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A file another run holds is refused with "File already open" and left alone.

@@ -77,4 +77,30 @@ TEST(KilledRestores, LoseNothingAndTheNextRestoreSwapsAsUsual) {
     EXPECT_GE(kills, 6);  // the kills did reach the restore's steps
 }
 
+// Where the file itself is gone, its backup takes its name in one rename: a kill leaves the
+// original under one of the two names.
+TEST(KilledRestores, OfAMissingFileLeaveTheOriginalUnderOneName) {
+    testing_support::ScriptedDialogs dialogs;  // none expected
+    const std::string original = PatternBytes(5000, 8);
+    const Step steps[] = {Step::OpenRead, Step::Lock, Step::OpenAppend, Step::Rename, Step::Write};
+    int kills = 0;
+    for (const Step step : steps) {
+        for (int callsToPass = 0;; ++callsToPass) {
+            SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
+                         std::to_string(callsToPass) + " calls");
+            testing_support::TempFolder folder;
+            WriteBytes("file.bak", original);
+            if (!RestoreKilledAt(step, callsToPass)) {
+                break;
+            }
+            ++kills;
+            auto left = FolderEntries(".");
+            left.erase("pelbo.log");
+            ASSERT_EQ(left.size(), 1u);
+            ASSERT_TRUE(ReadBytes(*left.begin()) == original) << "the original is lost or partial";
+        }
+    }
+    EXPECT_GE(kills, 5);
+}
+
 }  // namespace
