@@ -14,7 +14,7 @@ std::unique_ptr<Peer> NewTextViewPeer(QWidget* parent, const std::string& name) 
     auto* view = new QPlainTextEdit(parent);
     view->setObjectName(ToQt(name));
     view->setReadOnly(true);
-    // Read-only text takes only the mouse's selection; the keyboard's is for those without one.
+    // Read-only, Qt lets only the mouse select; the keyboard serves those who use no mouse.
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
