@@ -127,6 +127,10 @@ struct FailureCase {
     bool fileMissing = false;  // only the backup is there, to be renamed to the file's name
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FailedRestores : public RestoreBackup, public ::testing::WithParamInterface<FailureCase> {};
 
 // Whatever step fails, both files are under their own names as before, the log has no line,
