@@ -119,6 +119,32 @@ TEST_F(RestoreBackup, AMissingFileGetsItsBackupBack) {
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("file", kRestored));
 }
 
+// A file that comes in under the name while its backup is about to take it stays as it is,
+// and so does the backup: "File already exists".
+TEST_F(RestoreBackup, AFileThatComesInMeanwhileStays) {
+    WriteBytes("file.bak", "original");
+    platform::faults::ActAt(Step::Rename, [] { WriteBytes("file", "someone's new file"); });
+    EXPECT_EQ(ErrorOf([] { Code::RestoreFile("file"); }), 58);
+    EXPECT_EQ(ReadBytes("file"), "someone's new file");
+    EXPECT_EQ(ReadBytes("file.bak"), "original");
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file", "file.bak"}));
+}
+
+// A name of 251 bytes still has room for its backup's name; one of 252 has none, so it has no
+// backup to put back.
+TEST_F(RestoreBackup, TheLongestNameWithRoomForABackup) {
+    const std::string longest(251, 'n');
+    WriteBytes(longest, "trimmed");
+    WriteBytes(longest + ".bak", "original");
+    EXPECT_EQ(Code::RestoreFile(longest), RestoreOutcome::Restored);
+    EXPECT_EQ(ReadBytes(longest), "original");
+
+    const std::string tooLong(252, 'n');
+    WriteBytes(tooLong, "no room for a backup");
+    EXPECT_EQ(Code::RestoreFile(tooLong), RestoreOutcome::NoBackup);
+    EXPECT_EQ(ReadBytes(tooLong), "no room for a backup");
+}
+
 struct FailureCase {
     const char* name;
     Step step;
