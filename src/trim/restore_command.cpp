@@ -75,7 +75,6 @@ void RestoreSelection(platform::FileList& File1) {
             }
         });
     }
-    runFolder.reset();  // the log's lock goes before the user reads the dialogs
     TellLeftAlone("These files have no backup and were left as they are:\r\n", noBackup);
     TellLeftAlone(
         "The file system of these files cannot swap two names in one step, so their backups "

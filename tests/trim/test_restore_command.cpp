@@ -44,9 +44,15 @@ protected:
         }
     }
 
+    // The dialogs shown, each as its title and text; those that are no error prompt have OK
+    // alone.
     std::vector<std::string> Dialogs() const {
         std::vector<std::string> shown;
         for (const auto& dialog : dialogs.Shown()) {
+            const bool prompt = dialog.title.starts_with("Error# ");
+            EXPECT_EQ(dialog.buttons,
+                      prompt ? platform::DialogButtons::RetryCancel : platform::DialogButtons::Ok)
+                << dialog.title;
             shown.push_back(dialog.title + ": " + dialog.text);
         }
         return shown;
