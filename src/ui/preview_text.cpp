@@ -57,15 +57,13 @@ std::string Bytes(std::int64_t count) {
 }
 
 // What Start would do to a file of `length` bytes, by the trim's own rule; the bytes it keeps
-// in [keptFrom, keptTo), the whole file when it would leave it alone.
+// in [keptFrom, keptTo), which stay as they are when it would leave the file alone.
 std::string Outcome(std::int64_t length, std::int32_t skipCount, std::int32_t cropLength,
                     std::int64_t& keptFrom, std::int64_t& keptTo) {
     const std::int32_t askedCrop = cropLength;
     std::int64_t count = 0;
     const TrimOutcome outcome = PlanTrim(length, skipCount, cropLength, count);
     if (outcome == TrimAborted) {
-        keptFrom = 0;
-        keptTo = length;
         return "Start would leave it as it is and log \"aborted\": it is not longer than the " +
                Bytes(skipCount) + " to skip.";
     }
@@ -87,7 +85,7 @@ std::string PreviewText(const std::string& fileName, const platform::FileEnds& e
     std::string text = "\"" + platform::DisplayName(fileName) + "\": " + Bytes(ends.length) + "\n";
     const std::optional<std::int32_t> skipCount = FieldNumber(skipText);
     const std::optional<std::int32_t> cropLength = FieldNumber(cropText);
-    std::int64_t keptFrom = 0;
+    std::int64_t keptFrom = 0;  // the whole file, unless the trim would drop some of it
     std::int64_t keptTo = ends.length;
     if (!skipCount || *skipCount < 0) {
         text += "\"Skip bytes before number\" holds no whole number from 0 to 2147483647.\n";

@@ -54,13 +54,13 @@ TEST_P(MarkedBytes, AreThoseTheTrimWouldDrop) {
 INSTANTIATE_TEST_SUITE_P(
     Options, MarkedBytes,
     ::testing::Values(
-        MarkCase{"skip", "3", "0",
+        MarkCase{"skip", "1", "0",
                  "\"f.dat\": 20 bytes\n"
-                 "After the trim: 17 bytes.\n"
+                 "After the trim: 19 bytes.\n"
                  "The bytes between [ and ] would be dropped.\n"
                  "\n"
                  "All 20 bytes:\n"
-                 "00000000 [41 42 43]44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  [ABC]DEFGHIJKLMNOP\n"
+                 "00000000 [41]42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  [A]BCDEFGHIJKLMNOP\n"
                  "00000010  51 52 53 54                                      QRST\n"},
         MarkCase{"crop", "0", "17",
                  "\"f.dat\": 20 bytes\n"
@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "All 20 bytes:\n"
                  "00000000 [41 42 43 44]45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  [ABCD]EFGHIJKLMNOP\n"
                  "00000010  51 52 53 54                                      QRST\n"},
+        MarkCase{"crop_no_number", "0", "1e3",
+                 "\"f.dat\": 20 bytes\n"
+                 "\"Crop file length to\" holds no whole number.\n"
+                 "\n"
+                 "All 20 bytes:\n"
+                 "00000000  41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  ABCDEFGHIJKLMNOP\n"
+                 "00000010  51 52 53 54                                      QRST\n"},
         MarkCase{"no_number", "-1", "0",
                  "\"f.dat\": 20 bytes\n"
                  "\"Skip bytes before number\" holds no whole number from 0 to 2147483647.\n"
@@ -104,6 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "00000000  41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  ABCDEFGHIJKLMNOP\n"
                  "00000010  51 52 53 54                                      QRST\n"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Only printable ASCII shows as itself in the text column.
+TEST(Preview, BytesThatAreNoPrintableTextShowAsDots) {
+    EXPECT_EQ(Code::PreviewText("p", EndsOf("\x1f\x20\x7e\x7f\x80"), "4", "0"),
+              "\"p\": 5 bytes\n"
+              "After the trim: 1 byte.\n"
+              "The bytes between [ and ] would be dropped.\n"
+              "\n"
+              "All 5 bytes:\n"
+              "00000000 [1f 20 7e 7f]80                                   [. ~.].\n");
+}
 
 // A file longer than both ends shows each apart, at its own offsets; bytes that are no
 // printable text show as dots.
@@ -147,6 +165,9 @@ TEST(Preview, ReadsLittleWaitsForNothingAndSaysWhatCannotBeRead) {
               "\"fifo\" cannot be read: it is no plain file.\n");
     EXPECT_EQ(Code::PreviewOfFile(folder.Path(), "gone", "0", "0"),
               "\"gone\" cannot be read: No such file or directory.\n");
+    ASSERT_EQ(::symlink("loop", "loop"), 0);
+    EXPECT_EQ(Code::PreviewOfFile(folder.Path(), "loop", "0", "0"),
+              "\"loop\" cannot be read: Too many levels of symbolic links.\n");
     if (::geteuid() != 0) {
         WriteBytes("locked", "x");
         ASSERT_EQ(::chmod("locked", 0), 0);
