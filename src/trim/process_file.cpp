@@ -26,31 +26,6 @@ const char* MessageFor(TrimOutcome outcome) {
     }
 }
 
-// The name as the log shows it. A control character in it would end the line or forge
-// another, so each is written as an escape (\t, \r, \n, \xNN); every other byte is written as
-// it is, a backslash too.
-std::string LogName(const std::string& fileName) {
-    std::string shown;
-    shown.reserve(fileName.size());
-    for (const char c : fileName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        }
-    }
-    return shown;
-}
-
 // The bytes that stay, with the old file's owner, group, attributes and rights, complete and
 // closed under a hidden name, which comes back; after a failure nothing of them is left. A
 // leftover of a killed trim under that name is cleared where no other run can be at work on
@@ -80,6 +55,29 @@ std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader
 }
 
 }  // namespace
+
+// A control character would end the line or forge another.
+std::string LogName(const std::string& fileName) {
+    std::string shown;
+    shown.reserve(fileName.size());
+    for (const char c : fileName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        }
+    }
+    return shown;
+}
 
 // The file is read through a descriptor that holds its lock for the whole trim, and every
 // name is resolved against the run's folder. Its name never stands for a partial file: the

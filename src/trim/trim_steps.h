@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 #include "trim/trim.h"
@@ -16,5 +17,9 @@ TrimOutcome PlanTrim(std::int64_t fileLength, std::int32_t skipCount, std::int32
 // watches the progress.
 void CopyKeptBytes(platform::ByteReader& source, std::int32_t skipCount, std::int64_t count,
                    platform::ByteWriter& target);
+
+// The name as the log shows it: each control character as an escape (\t, \r, \n, \xNN),
+// so a name gives exactly one line; every other byte as it is, a backslash too.
+std::string LogName(const std::string& fileName);
 
 }  // namespace Code

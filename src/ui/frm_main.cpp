@@ -3,8 +3,10 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "prompt/prompt.h"
+#include "trim/restore_command.h"
 #include "trim/start_command.h"
 #include "ui/open_places.h"
+#include "ui/preview_text.h"
 #include "ui/start_rule.h"
 
 namespace {
@@ -93,10 +95,13 @@ void frmMain::DescribeControls() {
 void frmMain::CreateMenu() {
     mnuFile.SetCaption("&File");
     mnuStart.SetCaption("&Start");
+    mnuRestore.SetCaption("&Restore from backup");
     mnuExit.SetCaption("&Exit");
     mnuView.SetCaption("&View");
     mnuRefresh.SetCaption("&Refresh");
     mnuRefresh.SetShortcut("F5");
+    mnuPreview.SetCaption("&Preview");
+    mnuPreview.SetShortcut("Ctrl+P");
     mnuHelp.SetCaption("&Help");
     mnuAbout.SetCaption("&About");
 }
@@ -118,6 +123,11 @@ void frmMain::ConnectEvents() {
     cmdExit.OnClick = [this] { cmdExit_Click(); };
     mnuExit.OnClick = [this] { mnuExit_Click(); };
     mnuRefresh.OnClick = [this] { mnuRefresh_Click(); };
+    mnuRestore.OnClick = [this] { mnuRestore_Click(); };
+    mnuPreview.OnClick = [this] { mnuPreview_Click(); };
+    File1.OnSelectionChange = [this] { UpdatePreview(); };
+    txtStart.OnChange = [this] { UpdatePreview(); };
+    txtLength.OnChange = [this] { UpdatePreview(); };
     cmdAbout.OnClick = [this] { cmdAbout_Click(); };
     mnuAbout.OnClick = [this] { mnuAbout_Click(); };
 }
@@ -129,6 +139,7 @@ void frmMain::RefreshFiles() {
     Drive1.Refresh();
     Dir1.Refresh();
     File1.Refresh();
+    UpdatePreview();
 }
 
 // A step that fails and is not retried is skipped: when entering the drive is given up, the
@@ -201,4 +212,51 @@ void frmMain::cmdAbout_Click() {
 
 void frmMain::mnuAbout_Click() {
     cmdAbout_Click();
+}
+
+// Like Start, in the folder shown; the views are left as they were, as after a run.
+void frmMain::mnuRestore_Click() {
+    if (!Code::RetryStep([this] { platform::ChangeDrive(Drive1.Drive()); }) ||
+        !Code::RetryStep([this] { platform::ChangeFolder(Dir1.Path()); })) {
+        return;
+    }
+    Code::RestoreSelection(File1);
+    UpdatePreview();
+}
+
+void frmMain::mnuPreview_Click() {
+    if (!Preview) {
+        Preview = std::make_unique<frmPreview>();
+        Preview->Form.SetLeft(Form.Left() + Form.Width());
+        Preview->Form.SetTop(Form.Top());
+    }
+    Preview->Form.Show();
+    UpdatePreview();
+}
+
+void frmMain::UpdatePreview() {
+    if (!Preview || !Preview->Form.Visible()) {
+        return;
+    }
+    const std::int32_t entryCount = File1.ListCount();
+    std::int32_t first = -1;
+    std::int32_t selected = 0;
+    for (std::int32_t entryIndex = 0; entryIndex < entryCount; ++entryIndex) {
+        if (File1.Selected(entryIndex)) {
+            if (selected == 0) {
+                first = entryIndex;
+            }
+            ++selected;
+        }
+    }
+    if (selected == 0) {
+        Preview->ShowText("No file selected.\n");
+        return;
+    }
+    std::string text =
+        Code::PreviewOfFile(File1.Path(), File1.List(first), txtStart.Text(), txtLength.Text());
+    if (selected > 1) {
+        text = "The first of " + std::to_string(selected) + " selected files.\n" + text;
+    }
+    Preview->ShowText(text);
 }

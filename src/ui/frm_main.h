@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/controls.h"
 #include "platform/views.h"
 #include "platform/window.h"
 #include "ui/frm_about.h"
+#include "ui/frm_preview.h"
 
 // The program's working window: drive, folder and files on top, the two options below, and
 // the Start, Exit and About commands.
@@ -28,14 +31,18 @@ public:
     platform::Button cmdAbout{Form, "cmdAbout"};
     platform::MenuItem mnuFile{Form, "mnuFile"};
     platform::MenuItem mnuStart{mnuFile, "mnuStart"};
+    platform::MenuItem mnuRestore{mnuFile, "mnuRestore"};
     platform::MenuItem mnuExit{mnuFile, "mnuExit"};
     platform::MenuItem mnuView{Form, "mnuView"};
     platform::MenuItem mnuRefresh{mnuView, "mnuRefresh"};
+    platform::MenuItem mnuPreview{mnuView, "mnuPreview"};
     platform::MenuItem mnuHelp{Form, "mnuHelp"};
     platform::MenuItem mnuAbout{mnuHelp, "mnuAbout"};
 
     // The About window, which the About command shows over this one; Main makes it.
     frmAbout* About = nullptr;
+    // The preview of the selection, made when it is first asked for.
+    std::unique_ptr<frmPreview> Preview;
 
     // Distances measured from the design when the window loads, in twips, that the layout
     // keeps on every resize.
@@ -60,6 +67,10 @@ public:
     void cmdExit_Click();
     void mnuExit_Click();
     void mnuRefresh_Click();
+    void mnuRestore_Click();
+    void mnuPreview_Click();
+    // Shows the first selected file in the preview, while that is open.
+    void UpdatePreview();
     void cmdAbout_Click();
     void mnuAbout_Click();
 

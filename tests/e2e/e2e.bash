@@ -199,13 +199,15 @@ e2e_expect_ini() {
     done
 }
 
-# e2e_log_line NAME processed|aborted|notcropped: the log's line for a file, with CR LF.
+# e2e_log_line NAME processed|aborted|notcropped|restored: the log's line for a file, with
+# CR LF.
 e2e_log_line() {
     local message
     case "$2" in
         processed) message="File processed succesfully." ;;
         aborted) message="File length less than or equal to start byte value, aborted." ;;
         notcropped) message="File length after first step less than desired truncated length.  File not truncated." ;;
+        restored) message="File restored from backup." ;;
         *) e2e_fail "unknown outcome $2" ;;
     esac
     printf '%s\t\t\t%s\r\n' "$1" "$message"

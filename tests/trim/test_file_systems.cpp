@@ -25,6 +25,7 @@
 #include "support/log_lines.h"
 #include "support/mount_namespace.h"
 #include "support/temp_folder.h"
+#include "trim/restore_backup.h"
 #include "trim/run_folder.h"
 #include "trim/trim.h"
 
@@ -62,6 +63,7 @@ struct FileSystem {
     // nanosecond, in 1970), by which a leftover is told from a file of the user's: where they
     // do not, a killed trim's hidden file stays, and the next trim writes under another name.
     bool keepsMark = true;
+    bool exchanges = true;  // swaps two names in one step (renameat2 with RENAME_EXCHANGE)
 };
 
 void PrintTo(const FileSystem& fs, std::ostream* out) {
@@ -95,6 +97,7 @@ const FileSystem kFileSystems[] = {
      false,
      true,
      true,
+     false,
      false},
     {"ntfs",
      {{"mkntfs", "ntfs-3g"}, {"ntfs-3g", "ntfs-3g"}},
@@ -104,12 +107,14 @@ const FileSystem kFileSystems[] = {
      false,
      true,
      true,
+     false,
      false},
     {"fat",
      {{"mkfs.fat", "dosfstools"}, {"fusefat", "fusefat"}},
      true,
      "truncate -s 128M fs.img && mkfs.fat fs.img && fusefat -o rw+ fs.img fs",
      "",
+     false,
      false,
      false,
      false,
@@ -570,6 +575,43 @@ TEST_P(FileSystems, AKillAtEveryNamingStepLosesNothing) {
         }
         if (next >= kFiles) {
             problems.Add() << "more kills than files\n";
+        }
+        Note("../problems", problems.text.str());
+        return problems.any ? kProblems : 0;
+    });
+}
+
+// Restore from backup swaps the two files back and forth where the file system swaps two names
+// in one step; elsewhere it leaves both as they are and says so, and on the read-only mount it
+// is refused with 70.
+TEST_P(FileSystems, RestoreSwapsTheBackupBackOrSaysItCannot) {
+    const FileSystem& fs = GetParam();
+    Run({{"file", "trimmed"}, {"file.bak", "original"}}, [&] {
+        Problems problems;
+        const auto holds = [](const char* file, const char* backup) {
+            return ReadBytes("file") == file && ReadBytes("file.bak") == backup;
+        };
+        try {
+            const Code::RestoreOutcome first = Code::RestoreFile("file");
+            if (fs.readOnly) {
+                problems.Add() << "not refused\n";
+            } else if (!fs.exchanges) {
+                if (first != Code::RestoreOutcome::NoExchange || !holds("trimmed", "original")) {
+                    problems.Add() << "not left as it was where names cannot be swapped\n";
+                }
+            } else if (first != Code::RestoreOutcome::Restored || !holds("original", "trimmed")) {
+                problems.Add() << "the first restore did not swap the files\n";
+            } else if (Code::RestoreFile("file") != Code::RestoreOutcome::Restored ||
+                       !holds("trimmed", "original")) {
+                problems.Add() << "the second restore did not swap them back\n";
+            }
+        } catch (const platform::Error& error) {
+            if (!fs.readOnly || error.Number() != 70) {
+                problems.Add() << "Error# " << error.Number() << "\n";
+            }
+        }
+        if (!holds("trimmed", "original")) {
+            problems.Add() << "the files are not as they were at the end\n";
         }
         Note("../problems", problems.text.str());
         return problems.any ? kProblems : 0;

@@ -431,6 +431,7 @@ TextField::TextField(Container& parent, std::string name)
       backColor_(colour::WindowBackground) {
     auto* field = ThePeer().As<QLineEdit>();
     field->setValidator(new FieldInput(field));
+    QObject::connect(field, &QLineEdit::textChanged, [this] { RunHandler(OnChange); });
 }
 
 std::string TextField::Text() const {

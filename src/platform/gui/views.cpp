@@ -252,6 +252,8 @@ FileList::FileList(Container& parent, std::string name)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setItemDelegate(new FileEntryDelegate(list, states_));
     Reload(false);
+    QObject::connect(list, &QListWidget::itemSelectionChanged,
+                     [this] { RunHandler(OnSelectionChange); });
 }
 
 void FileList::SetPath(const std::string& path) {

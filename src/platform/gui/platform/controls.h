@@ -144,6 +144,9 @@ public:
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int maxLength);
 
+    // Runs whenever the text changes, by typing or by SetText.
+    std::function<void()> OnChange;
+
 private:
     std::string tag_;
     ColourValue backColor_;

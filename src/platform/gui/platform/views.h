@@ -76,6 +76,10 @@ public:
     // be looked at then.
     std::optional<FileState> ListedState(std::int32_t index) const;
 
+    // Runs when the selection changes, by the user or by SetSelected; not when the list is
+    // read again.
+    std::function<void()> OnSelectionChange;
+
 private:
     void Reload(bool keepSelection);
     void CheckIndex(std::int32_t index) const;
