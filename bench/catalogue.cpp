@@ -380,6 +380,16 @@ Job WindowJob(const Fixture& big, std::int32_t skip, std::int32_t crop) {
     return job;
 }
 
+namespace {
+
+// The second link of mNNN.dat, which the peers read: sNNN.dat.
+std::string PeersName(std::string name) {
+    name[0] = 's';
+    return name;
+}
+
+}  // namespace
+
 ManyFiles::ManyFiles(const std::string& parent, const Sizes& sizes)
     : folder(parent, "many"), count(sizes.manyFiles), size(sizes.manySize) {
     for (int i = 0; i < count; ++i) {
@@ -388,7 +398,7 @@ ManyFiles::ManyFiles(const std::string& parent, const Sizes& sizes)
         names.push_back(name);
         WriteRandomFile(folder / name, size, static_cast<std::uint64_t>(100 + i));
         // The peers read a second link to the same content, which Pelbo's trim leaves alone.
-        std::filesystem::create_hard_link(folder / name, folder / ("s" + std::string(name + 1)));
+        std::filesystem::create_hard_link(folder / name, folder / PeersName(name));
     }
     std::filesystem::create_directory(folder / "out");
 }
@@ -399,10 +409,10 @@ Job ManyFilesJob(const std::string& label, const std::shared_ptr<ManyFiles>& fil
                      (label.empty() ? "" : label + ": ") + std::to_string(files->count) +
                          " files of " + SizeText(files->size) + ", skip " + std::to_string(skip));
     const auto kept = files->size - skip;
-    auto checkAll = [files, skip, kept](const std::string& prefix, const std::string& into) {
+    auto checkAll = [files, skip, kept](bool peers, const std::string& into) {
         for (const auto& name : files->names) {
-            CheckCopy(files->folder / ("s" + name.substr(1)), skip, kept,
-                      files->folder / (into + prefix + name.substr(1)));
+            CheckCopy(files->folder / PeersName(name), skip, kept,
+                      files->folder.Path() + "/" + into + (peers ? PeersName(name) : name));
         }
     };
 
@@ -420,7 +430,7 @@ Job ManyFilesJob(const std::string& label, const std::shared_ptr<ManyFiles>& fil
             std::string(PELBO_PROGRAM) + " --quiet --skip " + std::to_string(skip) + " -- m*.dat",
             files->folder.Path());
     };
-    pelbo.check = [checkAll] { checkAll("m", ""); };
+    pelbo.check = [checkAll] { checkAll(false, ""); };
     job.tools.push_back(std::move(pelbo));
 
     const std::string dd = " bs=1M iflag=skip_bytes skip=" + std::to_string(skip) + " status=none";
@@ -429,11 +439,11 @@ Job ManyFilesJob(const std::string& label, const std::shared_ptr<ManyFiles>& fil
         tool.name = name;
         tool.prepare = [files] {
             for (const auto& file : files->names) {
-                RemoveIfPresent(files->folder / ("out/s" + file.substr(1)));
+                RemoveIfPresent(files->folder.Path() + "/out/" + PeersName(file));
             }
         };
         tool.run = [files, command] { return MeasureCommand(command, files->folder.Path()); };
-        tool.check = [checkAll] { checkAll("s", "out/"); };
+        tool.check = [checkAll] { checkAll(true, "out/"); };
         job.tools.push_back(std::move(tool));
     };
     peer("dd bs=1M, one file after another",

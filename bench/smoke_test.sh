@@ -10,11 +10,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
-"$bench" --scale 0.005 --runs 1 --quiet-only --folder "$scratch/fixtures" \
+"$bench" --scale 0.004 --runs 1 --quiet-only --folder "$scratch/fixtures" \
     --csv "$scratch/table.csv" > "$scratch/table.txt"
-"$bench" --scale 0.005 --runs 1 --only startup --folder "$scratch/fixtures" \
+"$bench" --scale 0.004 --runs 1 --only startup --folder "$scratch/fixtures" \
     --csv "$scratch/busy.csv" > "$scratch/busy.txt"
-"$bench" --scale 0.005 --runs 1 --folder "$scratch/fixtures" --growth "$scratch" \
+"$bench" --scale 0.004 --runs 1 --folder "$scratch/fixtures" --growth "$scratch" \
     > "$scratch/growth.txt"
 
 fail() {
