@@ -149,11 +149,16 @@ void PrintTable(const std::vector<Result>& results) {
     std::printf("|%s|%s|-----:|-------------:|-------:|-------------:|-------:|-----------:|\n",
                 std::string(jobWidth + 2, '-').c_str(), std::string(toolWidth + 2, '-').c_str());
     for (const auto& r : results) {
-        std::printf("| %-*s | %-*s | %4zu | %12s | %6.2f | %12s | %6.2f | %6.1f MiB |\n", jw,
+        const bool busy = !r.busy.samples.empty();
+        char busyRatio[16] = "-";
+        if (busy) {
+            std::snprintf(busyRatio, sizeof busyRatio, "%.2f", r.busy.ratio);
+        }
+        std::printf("| %-*s | %-*s | %4zu | %12s | %6.2f | %12s | %6s | %6.1f MiB |\n", jw,
                     r.job.c_str(), tw, r.tool.c_str(), r.quiet.samples.size(),
                     FormatTime(r.quiet.Median()).c_str(), r.quiet.ratio,
-                    r.busy.samples.empty() ? "-" : FormatTime(r.busy.Median()).c_str(),
-                    r.busy.ratio, r.PeakMemory() / (1024.0 * 1024.0));
+                    busy ? FormatTime(r.busy.Median()).c_str() : "-", busyRatio,
+                    r.PeakMemory() / (1024.0 * 1024.0));
     }
     std::fflush(stdout);
 }

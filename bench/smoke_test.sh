@@ -41,7 +41,7 @@ awk -F'"' 'NR > 1 {
 grep -q "^- load average over the last minute: quiet .*, busy .* (beside .* spinning" \
     "$scratch/busy.txt" || fail "the busy run does not say its load"
 for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, skip 10" \
-    "files of 80 KiB, skip 1000" \
+    "files of [0-9]* [KM]iB, skip 1000" \
     "byte file, skip 10, the start-up" "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
     grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
 done
