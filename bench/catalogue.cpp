@@ -11,28 +11,15 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/files.h"
-#include "trim/run_folder.h"
 #include "trim/trim.h"
-#include "window_job.h"
 
 namespace bench {
 
 namespace {
 
-testing_support::ScriptedDialogs* watched = nullptr;
-std::size_t seen = 0;       // dialogs shown before the last check
-std::string expectedTitle;  // the one dialog the next check allows
-
 std::int64_t Scaled(std::int64_t full, double factor, std::int64_t least) {
     const auto scaled = static_cast<std::int64_t>(std::llround(static_cast<double>(full) * factor));
     return std::max(least, scaled / 4096 * 4096);
-}
-
-void EnterFolder(const std::string& folder) {
-    if (::chdir(folder.c_str()) != 0) {
-        throw std::runtime_error("cannot enter " + folder);
-    }
 }
 
 std::string ReadAll(const std::string& name) {
@@ -109,7 +96,6 @@ Job NewJob(const std::string& key, const std::string& name) {
 Job CropJob(const Fixture& big, const Sizes& sizes) {
     const auto crop = static_cast<std::int32_t>(sizes.crop);
     Job job = NewJob("crop", SizeText(big.size) + ", skip 1000, crop " + SizeText(crop));
-    job.tools.push_back(PelboTrim(big, 1000, crop));
     job.tools.push_back(PelboCommandLine(big, 1000, crop));
     job.tools.push_back(PelboLoopTrim(big, 1000, crop));
     job.tools.push_back(DdTool(big, 1000, crop));
@@ -121,7 +107,6 @@ Job CropJob(const Fixture& big, const Sizes& sizes) {
 
 Job NoCropJob(const Fixture& big) {
     Job job = NewJob("nocrop", SizeText(big.size) + ", skip 1000, no crop");
-    job.tools.push_back(PelboTrim(big, 1000, 0));
     job.tools.push_back(PelboCommandLine(big, 1000, 0));
     job.tools.push_back(PelboLoopTrim(big, 1000, 0));
     job.tools.push_back(DdTool(big, 1000, 0));
@@ -135,7 +120,6 @@ Job NoCropJob(const Fixture& big) {
 Job SmallFilesJob(const std::string& parent, const Sizes& sizes, int runs) {
     Job job = NewJob("small", std::to_string(sizes.smallFiles) + " files of " +
                                   SizeText(sizes.smallSize) + ", skip 10");
-    job.tools.push_back(PelboSmallFiles(parent, sizes.smallFiles, sizes.smallSize));
     job.tools.push_back(PelboCommandLineSmallFiles(parent, sizes.smallFiles, sizes.smallSize));
     job.tools.push_back(ShellLoop(parent, sizes.smallFiles, sizes.smallSize));
     // Each file costs the loop two processes: three runs tell enough.
@@ -157,7 +141,7 @@ Job StartUpJob(const Fixture& tiny) {
 
 Job SparseCropJob(const Fixture& sparse) {
     Job job = NewJob("sparse-crop", SizeText(sparse.size) + " sparse, skip 100, crop 1000");
-    job.tools.push_back(PelboTrim(sparse, 100, 1000));
+    job.tools.push_back(PelboCommandLine(sparse, 100, 1000));
     job.tools.push_back(DdTool(sparse, 100, 1000));
     job.tools.push_back(TailTool(sparse, 100, 1000));
     return job;
@@ -167,7 +151,7 @@ Job SparseWholeJob(const Fixture& sparse, int runs) {
     Job job = NewJob("sparse-nocrop", SizeText(sparse.size) + " sparse, skip 100, no crop");
     // The disk space of Pelbo's new file, taken while it exists: after the warm-up.
     auto pelboDisk = std::make_shared<std::int64_t>(0);
-    job.tools.push_back(PelboTrim(sparse, 100, 0));
+    job.tools.push_back(PelboCommandLine(sparse, 100, 0));
     auto checkCopy = job.tools.back().check;
     job.tools.back().check = [=] {
         checkCopy();
@@ -217,7 +201,9 @@ Sizes::Sizes(double f)
       smallFiles(std::max(10, static_cast<int>(std::lround(10000 * f)))),
       smallSize(4 * KiB),
       sparse(Scaled(5 * GiB, f, 640 * KiB)),
-      sparsePiece(Scaled(MiB, f, 4 * KiB)) {}
+      sparsePiece(Scaled(MiB, f, 4 * KiB)),
+      manyFiles(std::max(10, static_cast<int>(std::lround(100 * f)))),
+      manySize(Scaled(16 * MiB, f, 64 * KiB)) {}
 
 std::string SizeText(std::int64_t bytes) {
     char text[32];
@@ -250,48 +236,17 @@ Fixture SparseFixture(const std::string& parent, const std::string& folderName,
     return fixture;
 }
 
-void WatchDialogs(testing_support::ScriptedDialogs& dialogs) {
-    watched = &dialogs;
-    seen = dialogs.Shown().size();
-}
-
-void ExpectDialog(const std::string& title) {
-    expectedTitle = title;
-    watched->Answer(platform::PromptAnswer::Ok);
-}
-
-void RequireNoDialog() {
-    const auto& shown = watched->Shown();
-    const std::size_t allowed = expectedTitle.empty() ? 0 : 1;
-    const bool asExpected =
-        shown.size() == seen + allowed && (allowed == 0 || shown.back().title == expectedTitle);
-    expectedTitle.clear();
-    if (!asExpected) {
-        const std::string what =
-            shown.size() > seen ? "\"" + shown[seen].title + "\": " + shown[seen].text : "nothing";
-        throw std::runtime_error("the program's dialogs were not as expected; first: " + what);
-    }
-    seen = shown.size();
-}
-
-Tool PelboTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
+// A trim of the fixture by a command, undone before each run and checked against the source.
+Tool TrimCommand(const std::string& name, const Fixture& fixture, std::int32_t skip,
+                 std::int32_t crop, const std::string& command) {
     Tool tool;
-    tool.name = "Pelbo ProcessFile";
+    tool.name = name;
     tool.reference = false;
     tool.prepare = [=] {
         RestoreFromBackup(fixture.Path(fixture.name));
         RemoveIfPresent(fixture.Path(Code::LogFileName));
     };
-    tool.run = [=] {
-        EnterFolder(fixture.folder->Path());
-        std::string fileName = fixture.name;
-        std::int32_t skipCount = skip;
-        std::int32_t cropLength = crop;
-        const Sample sample =
-            MeasureInProcess([&] { Code::ProcessFile(fileName, skipCount, cropLength); });
-        RequireNoDialog();
-        return sample;
-    };
+    tool.run = [=] { return MeasureCommand(command, fixture.folder->Path()); };
     tool.check = [=] {
         CheckCopy(fixture.Path(fixture.source), skip, Kept(fixture.size, skip, crop),
                   fixture.Path(fixture.name));
@@ -303,33 +258,27 @@ Tool PelboTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
 }
 
 Tool PelboCommandLine(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
-    Tool tool = PelboTrim(fixture, skip, crop);
-    tool.name = "Pelbo command line";
     std::string command = std::string(PELBO_PROGRAM) + " --quiet --skip " + std::to_string(skip);
     if (crop > 0) {
         command += " --crop " + std::to_string(crop);
     }
-    command += " " + fixture.name;
-    tool.run = [=] { return MeasureCommand(command, fixture.folder->Path()); };
-    return tool;
+    return TrimCommand("Pelbo command line", fixture, skip, crop, command + " " + fixture.name);
 }
 
 Tool PelboLoopTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
-    Tool tool = PelboTrim(fixture, skip, crop);
-    tool.name = "Pelbo ProcessFile, 1 MiB read/write loop";
-    auto run = tool.run;
-    tool.run = [run] {
-        platform::SetLargeCopy(platform::LargeCopy::ReadWriteLoop);
-        try {
-            const Sample sample = run();
-            platform::SetLargeCopy(platform::LargeCopy::Splice);
-            return sample;
-        } catch (...) {
-            platform::SetLargeCopy(platform::LargeCopy::Splice);
-            throw;
-        }
-    };
-    return tool;
+    return TrimCommand("Pelbo's trim, 1 MiB read/write loop", fixture, skip, crop,
+                       std::string(PELBO_BENCH_RUNNER) + " loop " + std::to_string(skip) + " " +
+                           std::to_string(crop) + " " + fixture.name);
+}
+
+Tool PelboWindow(const Fixture& fixture, std::int32_t skip, std::int32_t crop,
+                 bool progressAtOnce) {
+    return TrimCommand(progressAtOnce ? "Pelbo window, progress window from the start"
+                                      : "Pelbo window: start, options, select, Start, Done",
+                       fixture, skip, crop,
+                       std::string(PELBO_BENCH_WINDOW) + " " + fixture.folder->Path() + " " +
+                           fixture.name + " " + std::to_string(skip) + " " + std::to_string(crop) +
+                           (progressAtOnce ? " progress-at-once" : ""));
 }
 
 Tool MemoryCopy(std::int64_t count) {
@@ -337,26 +286,8 @@ Tool MemoryCopy(std::int64_t count) {
     tool.name = "memory copy (memcpy, the physical limit)";
     tool.reference = false;
     tool.run = [count] {
-        // Two buffers larger than any processor cache, touched before the clock starts,
-        // copied from one to the other until `count` bytes have moved.
-        const std::size_t size = static_cast<std::size_t>(std::min<std::int64_t>(count, 256 * MiB));
-        std::vector<char> from(size, 1);
-        std::vector<char> to(size, 2);
-        const auto start = std::chrono::steady_clock::now();
-        char last = 0;
-        for (std::int64_t left = count; left > 0; left -= static_cast<std::int64_t>(size)) {
-            const auto piece =
-                static_cast<std::size_t>(std::min(left, static_cast<std::int64_t>(size)));
-            std::memcpy(to.data(), from.data(), piece);
-            last = static_cast<char>(last + to[piece - 1]);
-        }
-        volatile char kept = last;  // the copies' result is used, so none is left out
-        (void)kept;
-        Sample sample;
-        sample.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        sample.memoryBytes = 2.0 * static_cast<double>(size);
-        return sample;
+        return MeasureCommand(std::string(PELBO_BENCH_RUNNER) + " memcpy " + std::to_string(count),
+                              "/");
     };
     tool.check = [] {};
     return tool;
@@ -408,30 +339,6 @@ Tool WriteOnlyFloor(const Fixture& fixture, std::int64_t count) {
                        });
 }
 
-Tool PelboSmallFiles(const std::string& parent, int count, std::int64_t size) {
-    auto files = std::make_shared<SmallFiles>(parent, "small-pelbo", count, size);
-    Tool tool;
-    tool.name = "Pelbo ProcessFile, one log line each";
-    tool.reference = false;
-    tool.prepare = [files] { files->Restore(Code::LogFileName); };
-    tool.run = [files] {
-        EnterFolder(files->folder.Path());
-        const Sample sample = MeasureInProcess([&] {
-            // One run over all the files, as the Start command makes it.
-            const Code::RunFolderScope run;
-            for (auto name : files->names) {
-                std::int32_t skip = 10;
-                std::int32_t crop = 0;
-                Code::ProcessFile(name, skip, crop);
-            }
-        });
-        RequireNoDialog();
-        return sample;
-    };
-    tool.check = [files] { files->Check(Code::LogFileName); };
-    return tool;
-}
-
 Tool PelboCommandLineSmallFiles(const std::string& parent, int count, std::int64_t size) {
     auto files = std::make_shared<SmallFiles>(parent, "small-cli", count, size);
     Tool tool;
@@ -461,6 +368,90 @@ Tool ShellLoop(const std::string& parent, int count, std::int64_t size) {
     return tool;
 }
 
+Job WindowJob(const Fixture& big, std::int32_t skip, std::int32_t crop) {
+    Job job;
+    job.key = "window";
+    job.name = SizeText(big.size) + ", skip 1000, crop " + SizeText(crop) + ", window";
+    Tool bare = PelboCommandLine(big, skip, crop);
+    bare.reference = true;
+    job.tools.push_back(std::move(bare));
+    job.tools.push_back(PelboWindow(big, skip, crop, false));
+    job.tools.push_back(PelboWindow(big, skip, crop, true));
+    return job;
+}
+
+namespace {
+
+// The second link of mNNN.dat, which the peers read: sNNN.dat.
+std::string PeersName(std::string name) {
+    name[0] = 's';
+    return name;
+}
+
+}  // namespace
+
+ManyFiles::ManyFiles(const std::string& parent, const Sizes& sizes)
+    : folder(parent, "many"), count(sizes.manyFiles), size(sizes.manySize) {
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "m%03d.dat", i);
+        names.push_back(name);
+        WriteRandomFile(folder / name, size, static_cast<std::uint64_t>(100 + i));
+        // The peers read a second link to the same content, which Pelbo's trim leaves alone.
+        std::filesystem::create_hard_link(folder / name, folder / PeersName(name));
+    }
+    std::filesystem::create_directory(folder / "out");
+}
+
+Job ManyFilesJob(const std::string& label, const std::shared_ptr<ManyFiles>& files,
+                 std::int32_t skip) {
+    Job job = NewJob(label.empty() ? "many" : Slug(label) + "-many",
+                     (label.empty() ? "" : label + ": ") + std::to_string(files->count) +
+                         " files of " + SizeText(files->size) + ", skip " + std::to_string(skip));
+    const auto kept = files->size - skip;
+    auto checkAll = [files, skip, kept](bool peers, const std::string& into) {
+        for (const auto& name : files->names) {
+            CheckCopy(files->folder / PeersName(name), skip, kept,
+                      files->folder.Path() + "/" + into + (peers ? PeersName(name) : name));
+        }
+    };
+
+    Tool pelbo;
+    pelbo.name = "Pelbo command line, all files named at once";
+    pelbo.reference = false;
+    pelbo.prepare = [files] {
+        for (const auto& name : files->names) {
+            RestoreFromBackup(files->folder / name);
+        }
+        RemoveIfPresent(files->folder / Code::LogFileName);
+    };
+    pelbo.run = [files, skip] {
+        return MeasureCommand(
+            std::string(PELBO_PROGRAM) + " --quiet --skip " + std::to_string(skip) + " -- m*.dat",
+            files->folder.Path());
+    };
+    pelbo.check = [checkAll] { checkAll(false, ""); };
+    job.tools.push_back(std::move(pelbo));
+
+    const std::string dd = " bs=1M iflag=skip_bytes skip=" + std::to_string(skip) + " status=none";
+    auto peer = [&](const std::string& name, const std::string& command) {
+        Tool tool;
+        tool.name = name;
+        tool.prepare = [files] {
+            for (const auto& file : files->names) {
+                RemoveIfPresent(files->folder.Path() + "/out/" + PeersName(file));
+            }
+        };
+        tool.run = [files, command] { return MeasureCommand(command, files->folder.Path()); };
+        tool.check = [checkAll] { checkAll(true, "out/"); };
+        job.tools.push_back(std::move(tool));
+    };
+    peer("dd bs=1M, one file after another",
+         "for f in s*.dat; do dd if=\"$f\" of=\"out/$f\"" + dd + " || exit 1; done");
+    peer("dd bs=1M, 8 at once (xargs -P 8)", "ls s*.dat | xargs -P 8 -I{} dd if={} of=out/{}" + dd);
+    return job;
+}
+
 std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes, int runs) {
     // The large file is made once for the jobs that trim it, when the first of them is made,
     // and goes with the last; the sparse file likewise.
@@ -486,6 +477,10 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
                           Job job = NoCropJob(big());
                           *bigHeld = Fixture{};
                           return job;
+                      }});
+    makers.push_back({"many", [=] {
+                          auto files = std::make_shared<ManyFiles>(parent, sizes);
+                          return ManyFilesJob("", files, 1000);
                       }});
     makers.push_back({"small", [=] { return SmallFilesJob(parent, sizes, runs); }});
     makers.push_back({"startup", [=] { return StartUpJob(RandomFixture(parent, "tiny", 100)); }});

@@ -44,7 +44,7 @@ Job FileSystemJob(const FileSystemKind& kind, const std::string& key, const Fixt
     job.name = kind.label + ": " + SizeText(fixture.size) + ", skip " + std::to_string(skip) +
                (crop > 0 ? ", crop " + SizeText(crop) : ", no crop");
     auto shared = std::make_shared<std::int64_t>(0);
-    job.tools.push_back(PelboTrim(fixture, skip, crop));
+    job.tools.push_back(PelboCommandLine(fixture, skip, crop));
     if (kind.sharesBlocks) {
         auto checkCopy = job.tools.back().check;
         job.tools.back().check = [=] {
@@ -67,10 +67,10 @@ Job FileSystemJob(const FileSystemKind& kind, const std::string& key, const Fixt
     return job;
 }
 
-// The jobs of one file system. It is made, with its fixture, for the first of them and goes
-// with the last.
+// The jobs of one file system, and with `many` the job of many files last. It is made, with
+// its fixture, for the first of them and goes with the last.
 void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Sizes& sizes,
-             const FileSystemKind& kind, const std::vector<JobShape>& shapes) {
+             const FileSystemKind& kind, const std::vector<JobShape>& shapes, bool many) {
     const std::string slug = Slug(kind.label);
     const std::string why = WhyNotPossible(kind);
     auto said = std::make_shared<bool>(false);
@@ -84,10 +84,12 @@ void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Siz
     auto ready = [=] {
         if (!*mount && failure->empty()) {
             try {
-                // Room for the source, Pelbo's new file and two outputs, and a little more:
-                // XFS needs 300 MB at least.
+                // Room for the source, Pelbo's new file and two outputs, and a little more
+                // (XFS needs 300 MB at least); the many files and their two copies come
+                // after the large file has gone.
+                const std::int64_t manyBytes = sizes.manyFiles * sizes.manySize;
                 *mount = std::make_shared<ScratchMount>(
-                    parent, kind, std::max<std::int64_t>(512 * MiB, 5 * sizes.big));
+                    parent, kind, std::max({512 * MiB, 5 * sizes.big, 4 * manyBytes + 256 * MiB}));
                 *fixture = RandomFixture((*mount)->Point(), "big", sizes.big);
             } catch (const std::exception& error) {
                 *failure = std::string("the mount failed: ") + error.what();
@@ -98,7 +100,7 @@ void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Siz
     const auto crop = static_cast<std::int32_t>(sizes.crop);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const JobShape shape = shapes[i];
-        const bool last = i + 1 == shapes.size();
+        const bool last = i + 1 == shapes.size() && !many;
         const std::string key = slug + shape.key;
         makers.push_back({key, [=] {
                               if (!ready()) {
@@ -119,6 +121,24 @@ void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Siz
                               return job;
                           }});
     }
+    if (!many) {
+        return;
+    }
+    const std::string key = slug + "-many";
+    makers.push_back({key, [=] {
+                          if (!ready()) {
+                              return SkippedJob(key, kind, *failure, *said);
+                          }
+                          *fixture = Fixture{};
+                          Job job = ManyFilesJob(
+                              kind.label, std::make_shared<ManyFiles>((*mount)->Point(), sizes),
+                              1000);
+                          job.after = [=](Job& self) {
+                              self.tools.clear();  // the files go, then the mount
+                              mount->reset();
+                          };
+                          return job;
+                      }});
 }
 
 }  // namespace
@@ -165,13 +185,15 @@ std::vector<JobMaker> FileSystemJobs(const std::string& parent, const Sizes& siz
     // of 4096 lets a file system that shares blocks do so.
     const std::vector<JobShape> copied = {{"-crop", 1000, true}, {"-nocrop", 1000, false}};
     std::vector<JobMaker> makers;
-    AddJobs(makers, parent, sizes, Tmpfs(), copied);
-    AddJobs(makers, parent, sizes, Xfs(false), copied);
+    AddJobs(makers, parent, sizes, Tmpfs(), copied, true);
+    AddJobs(makers, parent, sizes, Xfs(false), copied, true);
     AddJobs(
         makers, parent, sizes, Xfs(true),
-        {{"-shared-crop", 4096, true}, {"-shared-nocrop", 4096, false}, {"-nocrop", 1000, false}});
+        {{"-shared-crop", 4096, true}, {"-shared-nocrop", 4096, false}, {"-nocrop", 1000, false}},
+        false);
     AddJobs(makers, parent, sizes, Btrfs(),
-            {{"-crop", 1000, true}, {"-nocrop", 1000, false}, {"-shared-nocrop", 4096, false}});
+            {{"-crop", 1000, true}, {"-nocrop", 1000, false}, {"-shared-nocrop", 4096, false}},
+            true);
     return makers;
 }
 

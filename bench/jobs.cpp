@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "load.h"
+
 namespace bench {
 
 namespace {
@@ -31,50 +33,50 @@ std::string FormatTime(double seconds) {
 
 }  // namespace
 
-double Result::Median() const {
+double Column::Median() const {
     const auto times = Sorted(samples);
     const std::size_t n = times.size();
+    if (n == 0) {
+        return 0;
+    }
     return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
-double Result::Best() const {
-    return Sorted(samples).front();
+double Column::Best() const {
+    return samples.empty() ? 0 : Sorted(samples).front();
 }
 
 double Result::PeakMemory() const {
     double peak = 0;
-    for (const auto& s : samples) {
-        peak = std::max(peak, s.memoryBytes);
+    for (const auto* column : {&quiet, &busy}) {
+        for (const auto& s : column->samples) {
+            peak = std::max(peak, s.memoryBytes);
+        }
     }
     return peak;
 }
 
-std::vector<Result> RunJob(Job& job, int runs) {
-    std::fprintf(stderr, "job: %s\n", job.name.c_str());
-    std::vector<Result> results;
+namespace {
+
+// A tool's last output goes right before its next run: what it wrote is flushed by then,
+// and the run gets memory just freed. Memory freed long before has gone back to the host of
+// this virtual machine, and taking it again makes a run up to four times slower.
+void Prepare(Tool& tool) {
+    Settle();
+    if (tool.prepare) {
+        tool.prepare();
+    }
+}
+
+// The rounds of one column; each round starts with another tool.
+void RunRounds(Job& job, std::vector<Result>& results, Column Result::*column) {
     int rounds = 0;
-    for (auto& tool : job.tools) {
-        if (tool.runs == 0) {
-            tool.runs = runs;
-        }
+    for (const auto& tool : job.tools) {
         rounds = std::max(rounds, tool.runs);
-        results.push_back({job.key, job.name, tool.name, tool.reference, {}, 0});
     }
     const std::size_t count = job.tools.size();
-    // A tool's last output goes right before its next run: what it wrote is flushed by then,
-    // and the run gets memory just freed. Memory freed long before has gone back to the
-    // host of this virtual machine, and taking it again makes a run up to four times slower.
-    auto prepare = [](Tool& tool) {
-        Settle();
-        if (tool.prepare) {
-            tool.prepare();
-        }
-    };
-    for (auto& tool : job.tools) {
-        prepare(tool);
-        tool.run();
-        tool.check();
-    }
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0;
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t index = (k + static_cast<std::size_t>(round)) % count;
@@ -82,20 +84,50 @@ std::vector<Result> RunJob(Job& job, int runs) {
             if (round >= tool.runs) {
                 continue;
             }
-            prepare(tool);
-            results[index].samples.push_back(tool.run());
-            std::fprintf(stderr, "  %-40s %.4f s\n", tool.name.c_str(),
-                         results[index].samples.back().seconds);
+            Prepare(tool);
+            const double load = LoadAverage();
+            least = std::min(least, load);
+            most = std::max(most, load);
+            auto& samples = (results[index].*column).samples;
+            samples.push_back(tool.run());
+            std::fprintf(stderr, "  %-5s %-40s %.4f s\n",
+                         column == &Result::busy ? "busy" : "quiet", tool.name.c_str(),
+                         samples.back().seconds);
         }
     }
     double bestReference = std::numeric_limits<double>::infinity();
     for (const auto& r : results) {
         if (r.reference) {
-            bestReference = std::min(bestReference, r.Median());
+            bestReference = std::min(bestReference, (r.*column).Median());
         }
     }
     for (auto& r : results) {
-        r.ratio = r.Median() / bestReference;
+        (r.*column).ratio = (r.*column).Median() / bestReference;
+        (r.*column).leastLoad = least;
+        (r.*column).mostLoad = most;
+    }
+}
+
+}  // namespace
+
+std::vector<Result> RunJob(Job& job, int runs, bool busy) {
+    std::fprintf(stderr, "job: %s\n", job.name.c_str());
+    std::vector<Result> results;
+    for (auto& tool : job.tools) {
+        if (tool.runs == 0) {
+            tool.runs = runs;
+        }
+        results.push_back({job.key, job.name, tool.name, tool.reference, {}, {}});
+    }
+    for (auto& tool : job.tools) {
+        Prepare(tool);
+        tool.run();
+        tool.check();
+    }
+    RunRounds(job, results, &Result::quiet);
+    if (busy && !job.tools.empty()) {
+        const BusyLoad load;
+        RunRounds(job, results, &Result::busy);
     }
     if (job.after) {
         job.after(job);
@@ -112,25 +144,35 @@ void PrintTable(const std::vector<Result>& results) {
     }
     const int jw = static_cast<int>(jobWidth);
     const int tw = static_cast<int>(toolWidth);
-    std::printf("| %-*s | %-*s | %4s | %12s | %12s | %6s | %10s |\n", jw, "job", tw, "tool", "runs",
-                "median", "best", "ratio", "memory");
-    std::printf("|%s|%s|-----:|-------------:|-------------:|-------:|-----------:|\n",
+    std::printf("| %-*s | %-*s | %4s | %12s | %6s | %12s | %6s | %10s |\n", jw, "job", tw, "tool",
+                "runs", "quiet", "ratio", "busy", "ratio", "memory");
+    std::printf("|%s|%s|-----:|-------------:|-------:|-------------:|-------:|-----------:|\n",
                 std::string(jobWidth + 2, '-').c_str(), std::string(toolWidth + 2, '-').c_str());
     for (const auto& r : results) {
-        std::printf("| %-*s | %-*s | %4zu | %12s | %12s | %6.2f | %6.1f MiB |\n", jw, r.job.c_str(),
-                    tw, r.tool.c_str(), r.samples.size(), FormatTime(r.Median()).c_str(),
-                    FormatTime(r.Best()).c_str(), r.ratio, r.PeakMemory() / (1024.0 * 1024.0));
+        const bool busy = !r.busy.samples.empty();
+        char busyRatio[16] = "-";
+        if (busy) {
+            std::snprintf(busyRatio, sizeof busyRatio, "%.2f", r.busy.ratio);
+        }
+        std::printf("| %-*s | %-*s | %4zu | %12s | %6.2f | %12s | %6s | %6.1f MiB |\n", jw,
+                    r.job.c_str(), tw, r.tool.c_str(), r.quiet.samples.size(),
+                    FormatTime(r.quiet.Median()).c_str(), r.quiet.ratio,
+                    busy ? FormatTime(r.busy.Median()).c_str() : "-", busyRatio,
+                    r.PeakMemory() / (1024.0 * 1024.0));
     }
     std::fflush(stdout);
 }
 
 void WriteCsv(const std::vector<Result>& results, const std::string& path) {
     std::ofstream csv(path);
-    csv << "job,tool,reference,runs,median_s,best_s,ratio,memory_mib\n";
+    csv << "job,tool,reference,runs,median_s,best_s,ratio,busy_runs,busy_median_s,busy_best_s,"
+           "busy_ratio,load_quiet,load_busy,memory_mib\n";
     for (const auto& r : results) {
         csv << '"' << r.job << "\",\"" << r.tool << "\"," << (r.reference ? 1 : 0) << ','
-            << r.samples.size() << ',' << r.Median() << ',' << r.Best() << ',' << r.ratio << ','
-            << r.PeakMemory() / (1024.0 * 1024.0) << '\n';
+            << r.quiet.samples.size() << ',' << r.quiet.Median() << ',' << r.quiet.Best() << ','
+            << r.quiet.ratio << ',' << r.busy.samples.size() << ',' << r.busy.Median() << ','
+            << r.busy.Best() << ',' << r.busy.ratio << ',' << r.quiet.mostLoad << ','
+            << r.busy.mostLoad << ',' << r.PeakMemory() / (1024.0 * 1024.0) << '\n';
     }
     if (!csv) {
         throw std::runtime_error("cannot write " + path);

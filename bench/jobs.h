@@ -26,22 +26,35 @@ struct Job {
     std::function<void(Job&)> after;  // untimed, after the last run (may add notes)
 };
 
+// The runs of one tool in one of the two columns: on the machine as it is (quiet), or beside
+// the benchmark's own fixed load (busy).
+struct Column {
+    std::vector<Sample> samples;
+    double ratio = 0;      // median over the best reference median of the same column
+    double leastLoad = 0;  // the load average over the last minute, during these runs
+    double mostLoad = 0;
+
+    double Median() const;
+    double Best() const;
+};
+
 struct Result {
     std::string jobKey;
     std::string job;
     std::string tool;
     bool reference = true;
-    std::vector<Sample> samples;
-    double ratio = 0;  // median over the best reference median
+    Column quiet;
+    Column busy;  // no samples when the job ran quiet only
 
-    double Median() const;
-    double Best() const;
+    // The quiet column's figures.
+    double Median() const { return quiet.Median(); }
     double PeakMemory() const;
 };
 
 // Runs every tool once as a warm-up (and checks its output), then `runs` more times,
 // interleaved: each round runs each tool once, starting with a different one each round.
-std::vector<Result> RunJob(Job& job, int runs);
+// With `busy`, the same rounds once more beside a BusyLoad.
+std::vector<Result> RunJob(Job& job, int runs, bool busy);
 
 void PrintTable(const std::vector<Result>& results);
 void WriteCsv(const std::vector<Result>& results, const std::string& path);

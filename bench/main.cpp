@@ -1,7 +1,9 @@
 // Times Pelbo's trim against the command-line tools a user would otherwise use, on fixtures
-// made in a scratch folder, and prints one table (and writes it as CSV).
+// made in a scratch folder, and prints one table (and writes it as CSV). Every row is a whole
+// process started through /bin/sh, timed from its start to its exit, once on the machine as it
+// is and once beside a fixed load the benchmark makes itself.
 
-#include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +18,16 @@
 #include "filesystems.h"
 #include "growth.h"
 #include "jobs.h"
+#include "load.h"
 #include "machine.h"
-#include "support/dialogs.h"
 #include "targets.h"
 
 namespace {
 
 struct Options {
     double scale = 1;
-    int runs = 7;
+    int runs = 5;
+    bool busy = true;
     std::string folder = "bench-fixtures";
     std::string csv;
     std::string growth;
@@ -34,16 +37,19 @@ struct Options {
 [[noreturn]] void Usage() {
     std::fprintf(
         stderr,
-        "usage: pelbo_bench [--scale F] [--runs N] [--folder DIR] [--csv FILE]"
+        "usage: pelbo_bench [--scale F] [--runs N] [--quiet-only] [--folder DIR] [--csv FILE]"
         " [--only JOB,...]\n"
         "  --scale F    sizes and counts times F (default 1: 1 GiB, 10000 files...)\n"
-        "  --runs N     timed runs of each tool after its warm-up (default 7)\n"
+        "  --runs N     timed runs of each tool after its warm-up, quiet and again busy\n"
+        "               (default 5)\n"
+        "  --quiet-only no busy column\n"
         "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
         "  --csv FILE   also write the table as CSV\n"
-        "  --only JOBS  only the jobs whose keys start so: crop window nocrop small startup\n"
-        "               sparse-crop sparse-nocrop tmpfs-crop tmpfs-nocrop xfs-crop xfs-nocrop\n"
-        "               xfs-reflink-shared-crop xfs-reflink-shared-nocrop xfs-reflink-nocrop\n"
-        "               btrfs-crop btrfs-nocrop btrfs-shared-nocrop\n");
+        "  --only JOBS  only the jobs whose keys start so: crop window nocrop many small\n"
+        "               startup sparse-crop sparse-nocrop tmpfs-crop tmpfs-nocrop tmpfs-many\n"
+        "               xfs-crop xfs-nocrop xfs-many xfs-reflink-shared-crop\n"
+        "               xfs-reflink-shared-nocrop xfs-reflink-nocrop btrfs-crop btrfs-nocrop\n"
+        "               btrfs-shared-nocrop btrfs-many\n");
     std::exit(2);
 }
 
@@ -61,6 +67,8 @@ Options Parse(int argc, char** argv) {
             options.scale = std::stod(value());
         } else if (arg == "--runs") {
             options.runs = std::stoi(value());
+        } else if (arg == "--quiet-only") {
+            options.busy = false;
         } else if (arg == "--folder") {
             options.folder = value();
         } else if (arg == "--csv") {
@@ -107,8 +115,6 @@ int Run(const Options& options) {
     const std::string parent = std::filesystem::canonical(options.folder).string();
     const Sizes sizes(options.scale);
 
-    testing_support::ScriptedDialogs dialogs;  // scripted to answer nothing
-    WatchDialogs(dialogs);
     if (!options.growth.empty()) {
         std::printf("%s\n", DescribeMachine(parent).c_str());
         RunGrowth(parent, sizes, options.runs, options.growth);
@@ -126,7 +132,7 @@ int Run(const Options& options) {
             continue;
         }
         Job job = maker.make();
-        for (auto& r : RunJob(job, options.runs)) {
+        for (auto& r : RunJob(job, options.runs, options.busy)) {
             results.push_back(std::move(r));
         }
         notes.insert(notes.end(), job.notes.begin(), job.notes.end());
@@ -136,6 +142,22 @@ int Run(const Options& options) {
 
     std::printf("%s\n", DescribeMachine(parent).c_str());
     PrintTable(results);
+    double quietLeast = 1e9, quietMost = 0, busyLeast = 1e9, busyMost = 0;
+    for (const auto& r : results) {
+        if (!r.quiet.samples.empty()) {
+            quietLeast = std::min(quietLeast, r.quiet.leastLoad);
+            quietMost = std::max(quietMost, r.quiet.mostLoad);
+        }
+        if (!r.busy.samples.empty()) {
+            busyLeast = std::min(busyLeast, r.busy.leastLoad);
+            busyMost = std::max(busyMost, r.busy.mostLoad);
+        }
+    }
+    std::printf("- load average over the last minute: quiet %.1f to %.1f", quietLeast, quietMost);
+    if (options.busy) {
+        std::printf(", busy %.1f to %.1f (beside %s)", busyLeast, busyMost, BusyLoad::Describe());
+    }
+    std::printf("\n");
     for (const auto& note : notes) {
         std::printf("- %s\n", note.c_str());
     }
@@ -148,20 +170,8 @@ int Run(const Options& options) {
 
 }  // namespace
 
-// The offscreen platform warns about every window it cannot size as asked; nothing here
-// depends on that.
-void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
-                            const QString& message) {
-    if (!message.contains(QLatin1String("propagateSizeHints"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
-}
-
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qInstallMessageHandler(QuietOffscreenWarnings);
-    QApplication application(argc, argv);
     try {
         return Run(options);
     } catch (const std::exception& error) {

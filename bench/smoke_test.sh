@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A quick run of the benchmark at a tiny scale: it must finish, check every output it made,
-# and print and write a table with a row for every job and tool. Times are not judged.
+# and print and write a table with a row for every job and tool. Times are not judged. The
+# table is made quiet only; one small job runs busy too, beside the benchmark's own load.
 # usage: smoke_test.sh PELBO_BENCH SCRATCH-FOLDER
 set -euo pipefail
 bench="$1"
@@ -9,9 +10,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
-"$bench" --scale 0.005 --runs 1 --folder "$scratch/fixtures" --csv "$scratch/table.csv" \
-    > "$scratch/table.txt"
-"$bench" --scale 0.005 --runs 1 --folder "$scratch/fixtures" --growth "$scratch" \
+"$bench" --scale 0.004 --runs 1 --quiet-only --folder "$scratch/fixtures" \
+    --csv "$scratch/table.csv" > "$scratch/table.txt"
+"$bench" --scale 0.004 --runs 1 --only startup --folder "$scratch/fixtures" \
+    --csv "$scratch/busy.csv" > "$scratch/busy.txt"
+"$bench" --scale 0.004 --runs 1 --folder "$scratch/fixtures" --growth "$scratch" \
     > "$scratch/growth.txt"
 
 fail() {
@@ -20,20 +23,32 @@ fail() {
     exit 1
 }
 
-[ "$(head -1 "$scratch/table.csv")" = "job,tool,reference,runs,median_s,best_s,ratio,memory_mib" ] ||
-    fail "the CSV header is wrong"
+header="job,tool,reference,runs,median_s,best_s,ratio,busy_runs,busy_median_s,busy_best_s,busy_ratio"
+header+=",load_quiet,load_busy,memory_mib"
+[ "$(head -1 "$scratch/table.csv")" = "$header" ] || fail "the CSV header is wrong"
 # Every row: a quoted job and tool, then numbers; every time above zero.
 awk -F'"' 'NR > 1 {
         split(substr($5, 2), n, ",");
         if ($2 == "" || $4 == "" || n[2] < 1 || !(n[3] > 0) || !(n[4] > 0) || !(n[5] > 0)) exit 1
     }' "$scratch/table.csv" || fail "a CSV row is malformed"
+# The busy run has both columns in every row, and says what load it ran beside.
+awk -F'"' 'NR > 1 {
+        split(substr($5, 2), n, ",");
+        if (n[2] < 1 || !(n[3] > 0) || n[6] < 1 || !(n[7] > 0) || !(n[9] > 0)) exit 1
+    }' "$scratch/busy.csv" || fail "a busy row is malformed: $(cat "$scratch/busy.csv")"
+[ "$(grep -c '"Pelbo command line"\|"dd bs=1M"' "$scratch/busy.csv")" = 2 ] ||
+    fail "the busy run lacks a row: $(cat "$scratch/busy.csv")"
+grep -q "^- load average over the last minute: quiet .*, busy .* (beside .* spinning" \
+    "$scratch/busy.txt" || fail "the busy run does not say its load"
 for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, skip 10" \
+    "files of [0-9]* [KM]iB, skip 1000" \
     "byte file, skip 10, the start-up" "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
     grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
 done
 for tool in "Pelbo command line" "all files named at once" \
     "dd bs=1M" "tail | head" "write-only floor" "cp (whole file)" "sh loop" \
-    "dd bs=1M conv=sparse" "Pelbo window" "1 MiB read/write loop" "memory copy"; do
+    "dd bs=1M conv=sparse" "Pelbo window" "1 MiB read/write loop" "memory copy" \
+    "dd bs=1M, one file after another" "dd bs=1M, 8 at once"; do
     grep -qF "$tool" "$scratch/table.csv" || fail "no row for \"$tool\""
 done
 # As root with the mkfs tools the jobs on other file systems run, otherwise the table says

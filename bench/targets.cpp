@@ -8,6 +8,8 @@ namespace bench {
 
 namespace {
 
+constexpr const char* kPelbo = "Pelbo command line";
+
 const Result* Find(const std::vector<Result>& results, const std::string& jobKey,
                    const std::string& toolStart) {
     for (const auto& r : results) {
@@ -18,20 +20,34 @@ const Result* Find(const std::vector<Result>& results, const std::string& jobKey
     return nullptr;
 }
 
-void Report(const std::string& target, bool met, const std::string& measured) {
-    std::printf("- %s: %s (%s)\n", target.c_str(), met ? "met" : "NOT met", measured.c_str());
-}
-
 std::string Format(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
-// Pelbo's median against a limit times another row's median in the same job.
+// A target judged in both columns: met only where each column with runs meets it.
+// `figure` gives a column's measured value as text and whether it meets the target.
+template <typename Figure>
+void Report(const std::string& target, const Result& result, Figure figure) {
+    std::string measured;
+    bool met = true;
+    for (const auto& [label, column] :
+         {std::pair{"quiet", &result.quiet}, std::pair{"busy", &result.busy}}) {
+        if (column->samples.empty()) {
+            continue;
+        }
+        const auto [text, ok] = figure(*column);
+        met = met && ok;
+        measured += std::string(measured.empty() ? "" : ", ") + label + " " + text;
+    }
+    std::printf("- %s: %s (%s)\n", target.c_str(), met ? "met" : "NOT met", measured.c_str());
+}
+
+// A Pelbo row's median against a limit times another row's median in the same job.
 void Ratio(const std::vector<Result>& results, const std::string& jobKey,
            const std::string& toolStart, const std::string& toolLabel, double limit,
-           const std::string& pelboName = "Pelbo ProcessFile") {
+           const std::string& pelboName = kPelbo) {
     const Result* pelbo = nullptr;
     for (const auto& r : results) {
         if (r.jobKey == jobKey && r.tool == pelboName) {
@@ -42,10 +58,22 @@ void Ratio(const std::vector<Result>& results, const std::string& jobKey,
     if (pelbo == nullptr || other == nullptr || other == pelbo) {
         return;
     }
-    const double ratio = pelbo->Median() / other->Median();
-    const std::string how = pelboName == "Pelbo ProcessFile" ? "" : " (" + pelboName + ")";
-    Report(pelbo->job + how + ": within " + Format("%.2f", limit) + " x " + toolLabel,
-           ratio <= limit, Format("%.3f x", ratio));
+    const std::string how = pelboName == kPelbo ? "" : " (" + pelboName + ")";
+    const Column Result::*columns[] = {&Result::quiet, &Result::busy};
+    Report(pelbo->job + how + ": within " + Format("%.2f", limit) + " x " + toolLabel, *pelbo,
+           [&](const Column& column) {
+               const Column& theirs = other->*columns[&column == &pelbo->quiet ? 0 : 1];
+               const double ratio = column.Median() / theirs.Median();
+               return std::pair{Format("%.3f x", ratio), ratio <= limit};
+           });
+}
+
+void FilesPerSecond(const Result& result, int files, double least, const std::string& what) {
+    Report(result.job + what + ": at least " + Format("%.0f", least) + " files per second", result,
+           [&](const Column& column) {
+               const double perSecond = files / column.Median();
+               return std::pair{Format("%.0f files/s", perSecond), perSecond >= least};
+           });
 }
 
 }  // namespace
@@ -55,67 +83,84 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
                 sizes.factor < 1 ? "; a scaled-down run, so only a sketch" : "");
     for (const char* job : {"crop", "nocrop"}) {
         Ratio(results, job, "dd bs=1M", "dd bs=1M", 0.8);
-        Ratio(results, job, "dd bs=1M", "dd bs=1M", 0.8, "Pelbo command line");
-        Ratio(results, job, "Pelbo ProcessFile, 1 MiB read/write loop", "the read/write loop", 0.8);
+        Ratio(results, job, "Pelbo's trim, 1 MiB read/write loop", "the read/write loop", 0.8);
         Ratio(results, job, "write-only floor", "the write-only floor", 1.3);
     }
     // The jobs on the other file systems carry the file system's name.
     std::set<std::string> seen;
     for (const auto& r : results) {
-        if (r.job.find(": ") != std::string::npos && seen.insert(r.jobKey).second) {
+        if (r.job.find(": ") != std::string::npos && r.jobKey.find("-many") == std::string::npos &&
+            seen.insert(r.jobKey).second) {
             Ratio(results, r.jobKey, "dd bs=1M", "dd bs=1M", 1.0);
         }
     }
-    if (const Result* small = Find(results, "small", "Pelbo")) {
-        const double perSecond = sizes.smallFiles / small->Median();
-        Report(small->job + ": at least 12000 files per second", perSecond >= 12000,
-               Format("%.0f files/s", perSecond));
+    // Many files of a middle size: several at once is to make them 4 x faster than the
+    // program copies them one after another; this run gives that figure.
+    for (const auto& r : results) {
+        if (r.jobKey.size() >= 4 && r.jobKey.ends_with("many") && r.tool.rfind(kPelbo, 0) == 0) {
+            Report(r.job + ": 4 x faster than one file after another", r, [](const Column& column) {
+                return std::pair{Format("%.3f s one after another", column.Median()), false};
+            });
+            Ratio(results, r.jobKey, "dd bs=1M, one file after another", "dd one after another",
+                  1.0);
+        }
+    }
+    if (const Result* small = Find(results, "small", kPelbo)) {
+        FilesPerSecond(*small, sizes.smallFiles, 12000, "");
+        FilesPerSecond(*small, sizes.smallFiles, 20000, "");
         if (const Result* shell = Find(results, "small", "sh loop")) {
             std::printf("  (%.1f x as fast as the shell loop)\n",
                         shell->Median() / small->Median());
         }
     }
-    if (const Result* cli = Find(results, "small", "Pelbo command line")) {
-        const double perSecond = sizes.smallFiles / cli->Median();
-        Report(cli->job + ", from the command line: at least 12000 files per second",
-               perSecond >= 12000, Format("%.0f files/s", perSecond));
-    }
-    if (const Result* start = Find(results, "startup", "Pelbo command line")) {
+    if (const Result* start = Find(results, "startup", kPelbo)) {
         Report(
-            start->job + ": under 10 ms (median of " + std::to_string(start->samples.size()) + ")",
-            start->Median() < 0.010, Format("%.2f ms", start->Median() * 1e3));
+            start->job + ": under 10 ms (median of " + std::to_string(start->quiet.samples.size()) +
+                ")",
+            *start, [](const Column& column) {
+                return std::pair{Format("%.2f ms", column.Median() * 1e3), column.Median() < 0.010};
+            });
     }
-    if (const Result* sparse = Find(results, "sparse-crop", "Pelbo")) {
-        Report(sparse->job + ": under 5 ms", sparse->Median() < 0.005,
-               Format("%.3f ms", sparse->Median() * 1e3));
+    if (const Result* sparse = Find(results, "sparse-crop", kPelbo)) {
+        Report(sparse->job + ": under 5 ms", *sparse, [](const Column& column) {
+            return std::pair{Format("%.3f ms", column.Median() * 1e3), column.Median() < 0.005};
+        });
     }
-    if (const Result* sparse = Find(results, "sparse-nocrop", "Pelbo")) {
-        Report(sparse->job + ": milliseconds (under 100 ms)", sparse->Median() < 0.1,
-               Format("%.3f ms", sparse->Median() * 1e3));
+    if (const Result* sparse = Find(results, "sparse-nocrop", kPelbo)) {
+        Report(sparse->job + ": milliseconds (under 100 ms)", *sparse, [](const Column& column) {
+            return std::pair{Format("%.3f ms", column.Median() * 1e3), column.Median() < 0.1};
+        });
     }
-    Ratio(results, "window", "Pelbo ProcessFile", "the bare ProcessFile", 1.05,
+    Ratio(results, "window", kPelbo, "the command line", 1.05,
           "Pelbo window: start, options, select, Start, Done");
-    double bare = 0;
+    // Memory: each process's peak, the shell's and the libraries' included. What the trim
+    // itself adds is the command line's peak on any job over its peak for one tiny file.
+    double tiny = 0;
+    double commandLine = 0;
     double window = 0;
-    double commandLine = 0;  // the whole process's peak, the shell's and Qt's libraries' too
     for (const auto& r : results) {
-        if (r.tool.rfind("Pelbo window", 0) == 0) {
-            window = std::max(window, r.PeakMemory());
-        } else if (r.tool.rfind("Pelbo command line", 0) == 0) {
+        if (r.jobKey == "startup" && r.tool.rfind(kPelbo, 0) == 0) {
+            tiny = r.PeakMemory();
+        } else if (r.tool.rfind(kPelbo, 0) == 0) {
             commandLine = std::max(commandLine, r.PeakMemory());
-        } else if (r.tool.rfind("Pelbo", 0) == 0) {
-            bare = std::max(bare, r.PeakMemory());
+        } else if (r.tool.rfind("Pelbo window", 0) == 0) {
+            window = std::max(window, r.PeakMemory());
         }
     }
-    Report("memory growth of the bare trim under 4 MiB in every job", bare < 4.0 * 1024 * 1024,
-           Format("at most %.2f MiB", bare / (1024.0 * 1024.0)));
-    if (commandLine > 0) {
-        std::printf("  (the command line's process peaks at %.2f MiB in all)\n",
-                    commandLine / (1024.0 * 1024.0));
+    const double MiBytes = 1024.0 * 1024.0;
+    if (tiny > 0 && commandLine > 0) {
+        const double growth = commandLine - tiny;
+        std::printf(
+            "- memory growth of the trim under 4 MiB in every job: %s (at most %.2f MiB: "
+            "%.2f MiB at the most against %.2f MiB for a tiny file)\n",
+            growth < 4.0 * MiBytes ? "met" : "NOT met", growth / MiBytes, commandLine / MiBytes,
+            tiny / MiBytes);
     }
     if (window > 0) {
-        Report("memory growth through the window under 64 MiB", window < 64.0 * 1024 * 1024,
-               Format("%.2f MiB", window / (1024.0 * 1024.0)));
+        std::printf(
+            "- memory of the whole window's process under 64 MiB more than the command "
+            "line's: %s (%.2f MiB)\n",
+            window - tiny < 64.0 * MiBytes ? "met" : "NOT met", window / MiBytes);
     }
 }
 

@@ -11,6 +11,8 @@ endfunction()
 # As Debian's own packages are stripped: no debugging symbols, no compiler notes.
 execute_process(COMMAND "${CPACK_PELBO_STRIP}" --remove-section=.comment --remove-section=.note
     "${staging}/bin/pelbo" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${CPACK_PELBO_STRIP}" --remove-section=.comment --remove-section=.note
+    --strip-unneeded "${staging}/${CPACK_PELBO_MODULE}" COMMAND_ERROR_IS_FATAL ANY)
 
 gzip_file("${staging}/share/man/man1/pelbo.1")
 

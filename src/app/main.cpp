@@ -1,8 +1,10 @@
+#include <cstdio>
+#include <exception>
+
 #include "app/command_line.h"
-#include "app/lifecycle.h"
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
-#include "platform/application.h"
+#include "platform/module.h"
 #include "platform/program.h"
 
 // The installed program is built on its own with this set (see CMakeLists.txt); the one in
@@ -20,5 +22,13 @@ int main(int argc, char** argv) {
     if (const auto status = Code::AnswerCommandLine(argc, argv)) {
         return *status;
     }
-    return platform::RunApplication(argc, argv, Code::Main, Code::DestroyWindows);
+    // Only the window needs Qt, so only now are its libraries loaded, with the window's module.
+    platform::ModuleEntry window = nullptr;
+    try {
+        window = platform::LoadModule({PELBO_WINDOW_MODULES}, "pelbo_window_main");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pelbo: %s\n", error.what());
+        return 1;
+    }
+    return window(argc, argv, PELBO_INSTALLED != 0);
 }

@@ -51,7 +51,8 @@ mkdir -p "$work/bin" "$work/files" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM
-cp "$program" "$work/bin/pelbo"
+source "$(dirname "$0")/../support/place_program.bash"
+place_program "$program" "$work/bin"
 ini="$work/bin/pelbo.ini"
 
 start_program() {

@@ -22,7 +22,8 @@ root_main="$E2E_MAIN"
 # nobody's own program, settings, home and runtime folder.
 theirs="$E2E_WORK/nobody"
 mkdir -p "$theirs/program" "$theirs/home" "$theirs/run"
-cp "$E2E_PROGRAM_DIR/pelbo" "$E2E_PROGRAM_DIR/pelbo.ini" "$theirs/program/"
+place_program "$E2E_PROGRAM" "$theirs/program"
+cp "$E2E_PROGRAM_DIR/pelbo.ini" "$theirs/program/"
 chmod 700 "$theirs/run"
 chown -R nobody "$theirs"
 runuser -u nobody -- env -i HOME="$theirs/home" XDG_RUNTIME_DIR="$theirs/run" \

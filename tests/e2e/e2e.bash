@@ -28,6 +28,7 @@
 
 set -euo pipefail
 shopt -s inherit_errexit
+source "$(dirname "${BASH_SOURCE[0]}")/../support/place_program.bash"
 
 E2E_SCREEN_WIDTH="${E2E_SCREEN_WIDTH:-1024}"
 E2E_SCREEN_HEIGHT="${E2E_SCREEN_HEIGHT:-768}"
@@ -255,8 +256,8 @@ e2e_expect_missing() {
 # those arguments and waits for its main window; $E2E_MAIN is the window's id.
 e2e_launch() {
     # A link where the disk allows one: a copy of the program for each start would write
-    # hundreds of megabytes over the suite. The link is replaced, never written through.
-    ln -f "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo" 2>/dev/null || cp "$E2E_PROGRAM" "$E2E_PROGRAM_DIR/pelbo"
+    # hundreds of megabytes over the suite.
+    place_program "$E2E_PROGRAM" "$E2E_PROGRAM_DIR" link || e2e_fail "cannot place the program"
     e2e_launch_again "$@"
 }
 

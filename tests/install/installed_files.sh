@@ -15,6 +15,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 share="$dest/usr/share"
 
 expected="./usr/bin/pelbo
+./usr/lib/x86_64-linux-gnu/pelbo/window.so
 ./usr/share/applications/$id.desktop
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/16x16/apps/$id.png

@@ -29,7 +29,7 @@ done
 grep -q "\bfonts-liberation\b" <<<"$depends" || fail "the dependencies lack the window's face: $depends"
 
 contents="$(dpkg-deb --contents "$package" | awk '{print $NF}')"
-for file in ./usr/bin/pelbo ./usr/share/man/man1/pelbo.1.gz ./usr/share/doc/pelbo/copyright \
+for file in ./usr/bin/pelbo ./usr/lib/x86_64-linux-gnu/pelbo/window.so ./usr/share/man/man1/pelbo.1.gz ./usr/share/doc/pelbo/copyright \
     ./usr/share/doc/pelbo/changelog.gz ./usr/share/applications/io.github.pelbo.Pelbo.desktop \
     ./usr/share/metainfo/io.github.pelbo.Pelbo.metainfo.xml; do
     grep -qx "$file" <<<"$contents" || fail "the package lacks $file"

@@ -27,7 +27,9 @@ fail() {
 
 chmod 755 "$work"
 mkdir -p "$work/bin" "$work/home/docs" "$work/home/run"
-cp "$program" "$work/bin/pelbo"
+source "$(dirname "$0")/../support/place_program.bash"
+place_program "$program" "$work/bin"
+chmod -R go+rX "$work/lib"
 chmod 755 "$work/bin"
 chown -R nobody "$work/home"
 chmod 700 "$work/home/run"
