@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -69,18 +70,32 @@ TEST_P(SplitCopy, PutsEveryByteInItsPlace) {
     platform::SetCopyPlan(split.plan);
     const std::string bytes = PatternBytes(static_cast<std::size_t>(c.size), 9);
     WriteBytes("source", bytes);
+    // The first report waits until the other threads are gone, which they are only once
+    // every piece but this thread's is copied: the report after it then counts more than this
+    // thread alone could have copied, a mebibyte at most between two reports.
+    const int threadsBefore = ThreadsOfThisProcess();
     std::int64_t reported = 0;
-    int mostThreads = 0;
+    std::int64_t reports = 0;
+    bool othersCopied = false;
     ASSERT_EQ(CopyToNewFile("source", c.offset, c.count, "target",
                             [&](std::int64_t done) {
                                 EXPECT_GT(done, reported);
                                 reported = done;
-                                mostThreads = std::max(mostThreads, ThreadsOfThisProcess());
+                                ++reports;
+                                othersCopied = othersCopied || done > reports * kMiB;
+                                if (reports == 1) {
+                                    const auto deadline =
+                                        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                    while (ThreadsOfThisProcess() > threadsBefore &&
+                                           std::chrono::steady_clock::now() < deadline) {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                    }
+                                }
                             }),
               0);
     EXPECT_EQ(reported, c.count);
     if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(mostThreads, 1) << "the range was not split";
+        EXPECT_TRUE(othersCopied) << "the range was not split";
     }
     const std::string copied = ReadBytes("target");
     ASSERT_EQ(copied.size(), static_cast<std::size_t>(c.count));
