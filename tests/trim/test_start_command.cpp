@@ -33,6 +33,7 @@
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
+#include "trim/ahead_copies.h"
 #include "trim/start_command.h"
 #include "trim/trim.h"
 
@@ -50,7 +51,10 @@ using testing_support::WriteBytes;
 // A folder of files, listed in a file list beside the two option fields.
 class StartCommand : public ::testing::Test {
 protected:
-    ~StartCommand() override { platform::faults::Clear(); }
+    ~StartCommand() override {
+        platform::faults::Clear();
+        Code::SetFilesAtOnce(0);
+    }
 
     // Makes the files (name, size), then lists them.
     void MakeFiles(const std::vector<std::pair<std::string, std::size_t>>& files) {
@@ -407,6 +411,7 @@ TEST_F(StartCommand, TheRunKeepsToItsFolderWhenTheCurrentFolderChanges) {
     Select({"a", "b"});
     ASSERT_EQ(::mkdir("elsewhere", 0700), 0);
     WriteBytes("elsewhere/b", "not this one");
+    Code::SetFilesAtOnce(1);  // the failure is for a's open, at its turn
     platform::faults::FailAt(platform::faults::Step::Length, EIO);
     bool moved = false;
     platform::SetDialogResponder([&](const platform::DialogRequest& request) {
@@ -430,6 +435,7 @@ TEST_F(StartCommand, TheRunKeepsToItsFolderWhenTheCurrentFolderChanges) {
 TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
     MakeFiles({{"a", 100}, {"b", 100}});
     Select({"a", "b"});
+    Code::SetFilesAtOnce(1);  // the failure is for a's open, at its turn
     platform::faults::FailAt(platform::faults::Step::Length, EINVAL);  // 5: not a file error
     dialogs.Answer(PromptAnswer::No).Answer(PromptAnswer::Ok);
     Run("1", "0");
@@ -587,6 +593,7 @@ private:
 
 // The copy of a large file stops at its next report; the file is back as it was.
 TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
+    Code::SetFilesAtOnce(1);  // b is copied at its turn, while the window shows it
     MakeFiles({{"a", 100}, {"b", (5 << 20) + 3}, {"c", 100}});
     Select({"a", "b", "c"});
     std::vector<std::string> seenInB;

@@ -1,6 +1,7 @@
 #include "platform/faults.h"
 
 #include <csignal>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,25 +24,36 @@ std::vector<Plan>& Plans() {
     return plans;
 }
 
+// Copies made at once call the file services from several threads.
+std::mutex& PlansMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 void FailAt(Step step, int errnoValue, int callsToPass) {
+    const std::lock_guard lock(PlansMutex());
     Plans().push_back({step, errnoValue, callsToPass});
 }
 
 void KillAt(Step step, int callsToPass) {
+    const std::lock_guard lock(PlansMutex());
     Plans().push_back({step, 0, callsToPass, true});
 }
 
 void ActAt(Step step, std::function<void()> action, int callsToPass) {
+    const std::lock_guard lock(PlansMutex());
     Plans().push_back({step, 0, callsToPass, false, std::move(action)});
 }
 
 void Clear() {
+    const std::lock_guard lock(PlansMutex());
     Plans().clear();
 }
 
 int PlannedErrno(Step step) {
+    std::unique_lock lock(PlansMutex());
     auto& plans = Plans();
     for (auto it = plans.begin(); it != plans.end(); ++it) {
         if (it->step != step) {
@@ -57,6 +69,7 @@ int PlannedErrno(Step step) {
         const int errnoValue = it->errnoValue;
         const std::function<void()> action = std::move(it->action);
         plans.erase(it);
+        lock.unlock();  // the action may call the file services itself
         if (action) {
             action();
         }

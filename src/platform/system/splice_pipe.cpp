@@ -22,8 +22,9 @@ struct Shared {
     pid_t owner = 0;
 };
 
+// Each thread has a pipe of its own, so copies made at once never share one.
 Shared& State() {
-    static Shared state;
+    thread_local Shared state;
     return state;
 }
 

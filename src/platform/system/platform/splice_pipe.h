@@ -6,11 +6,11 @@ namespace platform {
 
 // The pipe that large copies pass through. splice() moves references to the source's cached
 // pages into it, and a second splice() copies them once, into the new file: no buffer in this
-// process and one copy fewer than a read/write loop. One pipe serves every copy of a run; it
-// is made by the first large copy and closed on exec.
+// process and one copy fewer than a read/write loop. One pipe serves every copy a thread makes;
+// it is made by the thread's first large copy and closed on exec or when the thread ends.
 class SplicePipe {
 public:
-    // The process's pipe, empty; nullptr when no pipe can be made.
+    // The calling thread's pipe, empty; nullptr when no pipe can be made.
     static SplicePipe* Get();
 
     // After a failure the pipe may still hold bytes of the copy that failed: it is closed,
