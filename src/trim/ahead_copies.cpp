@@ -55,7 +55,7 @@ std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
     for (std::size_t index = 0; index < names.size(); ++index) {
         const std::string& name = names[index];
         const auto& id = ids[index];
-        if (!id || !seen.insert(*id).second || name == LogFileName || id == logId ||
+        if (!id || !seen.insert(*id).second || id == logId ||
             LooksHidden(name) || selected.contains(name + ".bak")) {
             continue;
         }

@@ -1,0 +1,129 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "support/temp_folder.h"
+#include "trim/ahead_copies.h"
+
+namespace {
+
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+// Names whose trims touch each other: a file beside its backup and the backup's backup, two
+// names of one file, a link to another selected file, the log, a file of the user's under the
+// hidden name of another and a leftover of a killed trim under the hidden name of a third, a
+// file not longer than the skip, and one large enough to splice.
+const std::vector<std::string> kNames = {"a", "a.bak",    "b", "c",       "d",         "e",
+                                         "f", "g",        "h", "h.bak",   "h.bak.bak", "pelbo.log",
+                                         "m", ".m.pelbo", "n", ".n.pelbo"};
+
+void MakeFolder(const std::string& folder) {
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    unsigned seed = 0;
+    for (const char* name :
+         {"a", "a.bak", "b", "d", "h", "h.bak", "h.bak.bak", "m", ".m.pelbo", "n"}) {
+        ++seed;
+        WriteBytes(folder + "/" + name, PatternBytes(1000 + 300 * seed, seed));
+    }
+    WriteBytes(folder + "/f", "short");
+    WriteBytes(folder + "/g", PatternBytes((3u << 20) + 11, 99));
+    WriteBytes(folder + "/pelbo.log", "earlier\t\t\tline\r\n");
+    // The mark a killed trim's hidden file keeps: a time of last access no use gives.
+    WriteBytes(folder + "/.n.pelbo", "left by a killed trim");
+    const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.n.pelbo").c_str(), mark, 0), 0);
+    ASSERT_EQ(::link((folder + "/b").c_str(), (folder + "/c").c_str()), 0);
+    ASSERT_EQ(::symlink("d", (folder + "/e").c_str()), 0);
+}
+
+// Everything a trim may change, but the times: each name's kind, bytes or link target, and
+// which names are one file.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> seen;
+    std::map<ino_t, std::string> firstName;
+    std::map<std::string, struct stat> infos;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        infos[name] = info;
+    }
+    for (const auto& [name, info] : infos) {
+        const std::string path = folder + "/" + name;
+        if (S_ISLNK(info.st_mode)) {
+            seen[name] = "link to " + std::filesystem::read_symlink(path).string();
+            continue;
+        }
+        const auto [first, isFirst] = firstName.emplace(info.st_ino, name);
+        seen[name] =
+            (isFirst ? std::string() : "one file with " + first->second + ": ") + ReadBytes(path);
+    }
+    return seen;
+}
+
+int Trim(const std::string& folder, const std::vector<std::string>& names, std::int32_t skip,
+         std::int32_t crop) {
+    std::vector<std::string> args = {
+        "pelbo", "--quiet", "--skip", std::to_string(skip), "--crop", std::to_string(crop), "--"};
+    for (const auto& name : names) {
+        args.push_back(folder + "/" + name);
+    }
+    std::vector<const char*> argv;
+    for (const auto& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    return Code::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+class FilesAtOnce : public ::testing::Test {
+protected:
+    ~FilesAtOnce() override { Code::SetFilesAtOnce(0); }
+    testing_support::TempFolder folder_;
+};
+
+// Random selections, names repeated too, in random order, trimmed one file after another and
+// several at once, leave the same folders byte for byte, logs included, and end alike.
+TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
+    std::mt19937 random(20261226);
+    for (int round = 0; round < 40; ++round) {
+        const std::string one = "one" + std::to_string(round);
+        const std::string many = "many" + std::to_string(round);
+        MakeFolder(one);
+        MakeFolder(many);
+        std::vector<std::string> selection(1 + random() % 14);
+        for (auto& name : selection) {
+            name = kNames[random() % kNames.size()];
+        }
+        const std::int32_t skips[] = {0, 10, 1500};
+        const std::int32_t crops[] = {0, 64, 2000};
+        const std::int32_t skip = skips[random() % 3];
+        const std::int32_t crop = crops[random() % 3];
+        std::string shown;
+        for (const auto& name : selection) {
+            shown += " " + name;
+        }
+        SCOPED_TRACE("skip " + std::to_string(skip) + ", crop " + std::to_string(crop) + ":" +
+                     shown);
+
+        Code::SetFilesAtOnce(1);
+        const int statusOne = Trim(one, selection, skip, crop);
+        Code::SetFilesAtOnce(4);
+        const int statusMany = Trim(many, selection, skip, crop);
+        EXPECT_EQ(statusOne, statusMany);
+        EXPECT_EQ(Snapshot(one), Snapshot(many));
+        std::filesystem::remove_all(one);
+        std::filesystem::remove_all(many);
+    }
+}
+
+}  // namespace
