@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "platform/faults.h"
 #include "support/temp_folder.h"
 #include "trim/ahead_copies.h"
 
@@ -124,6 +126,74 @@ TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
         std::filesystem::remove_all(one);
         std::filesystem::remove_all(many);
     }
+}
+
+// Killed at any step while several copies are in flight, every file is its complete old or
+// complete new content, the original is under its name or its backup's, nothing but hidden
+// files of the copies stays, and the next run trims every file afresh, removing them.
+TEST_F(FilesAtOnce, KilledWithCopiesInFlightLoseNothing) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    const platform::faults::Step steps[] = {
+        platform::faults::Step::CreateWrite, platform::faults::Step::Read,
+        platform::faults::Step::Link, platform::faults::Step::Rename,
+        platform::faults::Step::Close};
+    int kills = 0;
+    for (const auto step : steps) {
+        for (int callsToPass = 0;; ++callsToPass) {
+            SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
+                         std::to_string(callsToPass) + " calls");
+            const std::string folder = "kill" + std::to_string(kills);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            std::map<std::string, std::string> original;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                original[names[i]] = PatternBytes((i % 2 == 0 ? 5000 : (2u << 20) + 7) + i, 3);
+                WriteBytes(folder + "/" + names[i], original[names[i]]);
+            }
+            const pid_t child = ::fork();
+            if (child == 0) {
+                Code::SetFilesAtOnce(4);
+                platform::faults::KillAt(step, callsToPass);
+                ::_exit(Trim(folder, names, 10, 0));
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (!WIFSIGNALED(status)) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                std::filesystem::remove_all(folder);
+                break;  // the step comes no more often than this
+            }
+            ++kills;
+            std::map<std::string, std::string> now;
+            for (const auto& name : names) {
+                now[name] = ReadBytes(folder + "/" + name);
+                const std::string& old = original[name];
+                ASSERT_TRUE(now[name] == old || now[name] == old.substr(10))
+                    << name << " is partial";
+                if (now[name] != old) {
+                    ASSERT_EQ(ReadBytes(folder + "/" + name + ".bak"), old) << name << " is lost";
+                }
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string left = entry.path().filename().string();
+                const bool known =
+                    left == "pelbo.log" || left[0] == '.' || now.contains(left) ||
+                    (left.ends_with(".bak") && now.contains(left.substr(0, left.size() - 4)));
+                EXPECT_TRUE(known) << left << " was left behind";
+            }
+
+            Code::SetFilesAtOnce(4);
+            EXPECT_EQ(Trim(folder, names, 10, 0), 0);
+            for (const auto& name : names) {
+                EXPECT_EQ(ReadBytes(folder + "/" + name + ".bak"), now[name]) << name;
+                EXPECT_EQ(ReadBytes(folder + "/" + name), now[name].substr(10)) << name;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                EXPECT_NE(entry.path().filename().string()[0], '.') << "a leftover stays";
+            }
+            std::filesystem::remove_all(folder);
+        }
+    }
+    EXPECT_GT(kills, 20);  // the kills did reach the steps of the copies and of putting in place
 }
 
 }  // namespace
