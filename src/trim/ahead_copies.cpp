@@ -19,9 +19,13 @@ std::atomic<int>& FilesAtOnceSet() {
     return count;
 }
 
-// On this machine's ext4, XFS, btrfs and tmpfs 100 copies of 16 MiB took least time with 8
-// at once; more only queued behind each other (see docs/performance.md).
-constexpr unsigned kMostAtOnce = 8;
+// On this machine's ext4 and tmpfs, shared with other work, 100 copies of 16 MiB took least
+// time with 4 at once; more only queued behind each other (see docs/performance.md).
+constexpr unsigned kMostAtOnce = 4;
+
+// A smaller file is copied at its turn: handing it to another thread and back cost more than
+// its copy (10,000 files of 4 KiB took 1.5 times as long copied ahead).
+constexpr std::int64_t kLeastAhead = std::int64_t{1} << 20;
 
 // How far ahead of the turn copies may go, in files per copy at once: enough that a copy is
 // always ready when its turn comes, few enough that the new files do not fill the disk.
@@ -43,20 +47,23 @@ struct FileIdHash {
     }
 };
 
-// Which of `names`, with their identities `ids`, may be copied ahead: none that an earlier trim
-// of the run could change or keep locked, nor one whose trim could change another's.
+// Which of `names`, in the states `states`, may be copied ahead: none too small to gain by it,
+// none that an earlier trim of the run could change or keep locked, nor one whose trim could
+// change another's.
 std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
-                             const std::vector<std::optional<platform::FileId>>& ids,
-                             const std::optional<platform::FileId>& logId) {
+                             const std::vector<std::optional<platform::FileState>>& states,
+                             const std::optional<platform::FileState>& log) {
     const std::unordered_set<std::string> selected(names.begin(), names.end());
     const bool hiddenSelected = std::any_of(names.begin(), names.end(), LooksHidden);
     std::unordered_set<platform::FileId, FileIdHash> seen;
     std::vector<bool> ahead(names.size(), false);
     for (std::size_t index = 0; index < names.size(); ++index) {
         const std::string& name = names[index];
-        const auto& id = ids[index];
-        if (!id || !seen.insert(*id).second || id == logId ||
-            LooksHidden(name) || selected.contains(name + ".bak")) {
+        const auto& state = states[index];
+        // Every name of a file counts once it is seen, even one too small to go ahead.
+        if (!state || !seen.insert(state->id).second || state->length < kLeastAhead ||
+            (log && state->id == log->id) || LooksHidden(name) ||
+            selected.contains(name + ".bak")) {
             continue;
         }
         if (EndsWith(name, ".bak") && selected.contains(name.substr(0, name.size() - 4))) {
@@ -99,15 +106,17 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
         return;
     }
     const platform::Folder& folder = RunFolder();
-    std::vector<std::optional<platform::FileId>> ids;
-    ids.reserve(names.size());
+    std::vector<std::optional<platform::FileState>> states;
+    states.reserve(names.size());
     for (const auto& name : names) {
-        ids.push_back(folder.IdOf(name));
+        states.push_back(folder.StateOf(name));
     }
-    const std::vector<bool> ahead = MayGoAhead(names, ids, folder.IdOf(LogFileName));
+    const std::vector<bool> ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
     std::size_t aheadCount = 0;
     for (std::size_t index = 0; index < names.size(); ++index) {
-        slots_[index]->id = ids[index];
+        if (states[index]) {
+            slots_[index]->id = states[index]->id;
+        }
         if (ahead[index]) {
             slots_[index]->state = State::Waiting;
             ++aheadCount;

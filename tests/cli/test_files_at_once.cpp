@@ -35,7 +35,7 @@ void MakeFolder(const std::string& folder) {
     for (const char* name :
          {"a", "a.bak", "b", "d", "h", "h.bak", "h.bak.bak", "m", ".m.pelbo", "n"}) {
         ++seed;
-        WriteBytes(folder + "/" + name, PatternBytes(1000 + 300 * seed, seed));
+        WriteBytes(folder + "/" + name, PatternBytes((1u << 20) + 300 * seed, seed));
     }
     WriteBytes(folder + "/f", "short");
     WriteBytes(folder + "/g", PatternBytes((3u << 20) + 11, 99));

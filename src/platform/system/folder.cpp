@@ -186,12 +186,12 @@ bool Folder::Leads(const std::string& name, const FileId& id) const {
            FileId{info.st_dev, info.st_ino} == id;
 }
 
-std::optional<FileId> Folder::IdOf(const std::string& name) const {
+std::optional<FileState> Folder::StateOf(const std::string& name) const {
     struct stat info {};
     if (::fstatat(fd_, name.c_str(), &info, 0) != 0) {
         return std::nullopt;
     }
-    return FileId{info.st_dev, info.st_ino};
+    return platform::StateOf(info);
 }
 
 bool Folder::OnLocalFileSystem() const {
