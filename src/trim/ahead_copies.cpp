@@ -151,6 +151,9 @@ void AheadCopies::Stop() {
 
 AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>& made,
                                     const std::function<void()>& waiting) {
+    if (index >= slots_.size()) {
+        return Turn::Ordinary;  // a file given after those copied ahead
+    }
     std::unique_lock lock(mutex_);
     turn_ = index;
     changed_.notify_all();

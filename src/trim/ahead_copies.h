@@ -44,7 +44,7 @@ public:
         Stopped,   // Stop() came while it was copied: it is as it was
     };
     // The turn of file `index`, the files taken in list order: waits for its copy, calling
-    // `waiting` every few milliseconds while it waits.
+    // `waiting` every few milliseconds while it waits. An index past the names is Ordinary.
     Turn Take(std::size_t index, std::optional<NewContent>& made,
               const std::function<void()>& waiting);
     // Stops every copy in flight; the files they were made for stay as they were.

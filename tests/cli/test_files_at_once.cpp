@@ -196,4 +196,19 @@ TEST_F(FilesAtOnce, KilledWithCopiesInFlightLoseNothing) {
     EXPECT_GT(kills, 20);  // the kills did reach the steps of the copies and of putting in place
 }
 
+// A folder's files copied ahead are those given one after another; one given in that folder
+// again after a name of another folder is trimmed at its turn all the same.
+TEST_F(FilesAtOnce, AFolderGivenAgainAfterAnotherIsTrimmedToo) {
+    ASSERT_EQ(::mkdir("a", 0700), 0);
+    const std::string x = PatternBytes((2u << 20) + 1, 1);
+    const std::string y = PatternBytes((2u << 20) + 2, 2);
+    WriteBytes("a/x", x);
+    WriteBytes("a/y", y);
+    Code::SetFilesAtOnce(4);
+    EXPECT_EQ(Trim("a", {"x", "../..", "y"}, 1, 0), 1);  // "a/../.." is no file
+    EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
+    EXPECT_EQ(ReadBytes("a/y"), y.substr(1));
+    EXPECT_EQ(ReadBytes("a/y.bak"), y);
+}
+
 }  // namespace
