@@ -78,6 +78,14 @@ std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
     return ahead;
 }
 
+bool Unchanged(const platform::ByteReader& source) {
+    try {
+        return source.StateNow() == source.StateAtOpen();
+    } catch (const platform::Error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int FilesAtOnce(const platform::Folder& folder) {
@@ -172,6 +180,13 @@ AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>
         case State::Done:
             made = std::move(slot.made);
             slot.made.reset();
+            lock.unlock();
+            // A file written to since its copy was made is copied again at its turn.
+            if (!Unchanged(made->source)) {
+                DeleteQuietly(RunFolder(), made->name);
+                made.reset();
+                return Turn::Ordinary;
+            }
             return Turn::Ready;
         case State::Interrupted:
             return Turn::Stopped;

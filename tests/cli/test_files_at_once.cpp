@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_run.h"
@@ -17,6 +20,7 @@
 
 namespace {
 
+using testing_support::Exists;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -218,6 +222,30 @@ TEST_F(FilesAtOnce, AFolderGivenAgainAfterAnotherIsTrimmedToo) {
     EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
     EXPECT_EQ(ReadBytes("a/y"), y.substr(1));
     EXPECT_EQ(ReadBytes("a/y.bak"), y);
+}
+
+// A file written to after its copy ahead was made is copied again at its turn: the new file
+// holds what the file held then, and its backup is that same content.
+TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
+    ASSERT_EQ(::mkdir("a", 0700), 0);
+    const std::string x = Pattern((2u << 20) + 1, 1);
+    const std::string y = Pattern((2u << 20) + 2, 2);
+    WriteBytes("a/x", x);
+    WriteBytes("a/y", y);
+    Code::SetFilesAtOnce(4);
+    // As x is put in place, y is appended to once its copy ahead has begun.
+    platform::faults::ActAt(platform::faults::Step::Rename, [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Exists("a/.y.pelbo") && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::ofstream("a/y", std::ios::binary | std::ios::app) << "more";
+    });
+    EXPECT_EQ(Trim("a", {"x", "y"}, 1, 0), 0);
+    platform::faults::Clear();
+    EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
+    EXPECT_EQ(ReadBytes("a/y"), (y + "more").substr(1));
+    EXPECT_EQ(ReadBytes("a/y.bak"), y + "more");
 }
 
 }  // namespace
