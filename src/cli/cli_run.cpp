@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/failure_text.h"
@@ -21,6 +22,7 @@
 #include "platform/identity.h"
 #include "platform/stop_signals.h"
 #include "prompt/prompt.h"
+#include "trim/ahead_copies.h"
 #include "trim/run_folder.h"
 #include "trim/trim.h"
 #include "trim/trim_steps.h"
@@ -107,7 +109,7 @@ public:
           showProgress_(!options.quiet && platform::StandardErrorIsTerminal()),
           progress_(showProgress_, showProgress_ ? TotalBytes(options) : 0) {
         SetTrimProgress([this](std::int64_t done, std::int64_t toCopy) {
-            progress_.Update(before_ + Share(done, toCopy));
+            progress_.Update(before_ + Share(done, toCopy) + AheadShare(1));
             if (platform::StopSignal() != 0 && done < toCopy) {
                 platform::Raise(platform::err::UserInterrupt);
             }
@@ -119,17 +121,19 @@ public:
 
     // Trims every file in turn until a signal stops the run; returns the exit status.
     int TrimAll() {
-        for (const std::string& path : options_.files) {
+        for (std::size_t index = 0; index < options_.files.size(); ++index) {
             if (platform::StopSignal() != 0) {
                 break;
             }
+            const std::string& path = options_.files[index];
             const GivenFile file = SplitGiven(path);
             length_ = showProgress_ ? SafeLength(path) : 0;
-            if (!TrimOne(file)) {
+            if (!TrimOne(index, file)) {
                 break;
             }
             before_ += length_;
         }
+        ahead_.reset();
         progress_.Clear();
         if (const int signal = platform::StopSignal(); signal != 0) {
             return 128 + signal;
@@ -163,12 +167,19 @@ private:
             static_cast<double>(toCopy) * static_cast<double>(length_));
     }
 
-    // The run's folder for `file`: the one open already when the file lies there too, else
-    // that folder opened afresh. A dry run only looks into it.
-    bool EnterFolder(const GivenFile& file) {
+    // The bytes copied ahead so far of the files from `offset` after the one at work on.
+    std::int64_t AheadShare(std::size_t offset) const {
+        return ahead_ ? ahead_->CopiedShare(index_ - aheadFirst_ + offset, aheadLengths_) : 0;
+    }
+
+    // The run's folder for the file at `index`: the one open already when the file lies there
+    // too, else that folder opened afresh, and the files given after it in that folder copied
+    // ahead. A dry run only looks into it.
+    bool EnterFolder(std::size_t index, const GivenFile& file) {
         if (folderPath_ == file.folder) {
             return true;
         }
+        ahead_.reset();
         folder_.reset();
         lookedInto_.reset();
         folderPath_.reset();
@@ -182,11 +193,30 @@ private:
             return false;
         }
         folderPath_ = file.folder;
+        if (!options_.dryRun) {
+            CopyAhead(index, file.folder);
+        }
         return true;
     }
 
+    void CopyAhead(std::size_t first, const std::string& folder) {
+        std::vector<std::string> names;
+        aheadLengths_.clear();
+        for (std::size_t index = first; index < options_.files.size(); ++index) {
+            GivenFile given = SplitGiven(options_.files[index]);
+            if (given.folder != folder) {
+                break;
+            }
+            names.push_back(std::move(given.name));
+            aheadLengths_.push_back(showProgress_ ? SafeLength(options_.files[index]) : 0);
+        }
+        aheadFirst_ = first;
+        ahead_.emplace(names, options_.skipCount, options_.cropLength, FilesAtOnce(RunFolder()));
+    }
+
     // False when a signal stopped the run inside the file, which is then as it was.
-    bool TrimOne(const GivenFile& file) {
+    bool TrimOne(std::size_t index, const GivenFile& file) {
+        index_ = index;
         std::optional<TrimReport> report;
         platform::ErrorNumber failure = 0;
         if (file.name.empty() || file.name == "." || file.name == "..") {
@@ -197,12 +227,24 @@ private:
             }
             return true;
         }
-        if (EnterFolder(file)) {
+        std::optional<NewContent> made;
+        const bool entered = EnterFolder(index, file);
+        if (entered && !TakeTurn(made)) {
+            return false;
+        }
+        if (entered) {
             RetryStep(
                 [&] {
                     TrimReport done;
                     if (options_.dryRun) {
                         done = Foresee(*lookedInto_, file, options_);
+                    } else if (made) {
+                        // Closed whatever comes, so that a retry can open the file again.
+                        NewContent ahead = std::move(*made);
+                        made.reset();
+                        std::string fileName = file.name;
+                        std::int32_t cropLength = options_.cropLength;
+                        ProcessFile(fileName, ahead, cropLength, TrimCheck{}, &done);
                     } else {
                         std::string fileName = file.name;
                         std::int32_t skipCount = options_.skipCount;
@@ -222,6 +264,20 @@ private:
         const bool failed = prompts_.Take(answered) || !report;
         Tell(file, failed, answered, report);
         return true;
+    }
+
+    // Waits for the file at work's copy made ahead, if any; false when a signal stopped it.
+    bool TakeTurn(std::optional<NewContent>& made) {
+        if (!ahead_) {
+            return true;
+        }
+        const auto turn = ahead_->Take(index_ - aheadFirst_, made, [this] {
+            progress_.Update(before_ + AheadShare(0));
+            if (platform::StopSignal() != 0) {
+                ahead_->Stop();
+            }
+        });
+        return turn != AheadCopies::Turn::Stopped;
     }
 
     void Tell(const GivenFile& file, bool failed, const std::exception_ptr& failure,
@@ -246,8 +302,12 @@ private:
     std::optional<RunFolderScope> folder_;
     std::optional<platform::Folder> lookedInto_;
     std::optional<std::string> folderPath_;
-    std::int64_t before_ = 0;  // the bytes of the files done
-    std::int64_t length_ = 0;  // the bytes of the file at work
+    std::optional<AheadCopies> ahead_;  // the files of the folder entered last
+    std::vector<std::int64_t> aheadLengths_;
+    std::size_t aheadFirst_ = 0;  // the index of the first of them
+    std::size_t index_ = 0;       // the file at work
+    std::int64_t before_ = 0;     // the bytes of the files done
+    std::int64_t length_ = 0;     // the bytes of the file at work
     bool failed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/folder.h"
@@ -30,10 +32,10 @@ const char* MessageFor(TrimOutcome outcome) {
 // closed under a hidden name, which comes back; after a failure nothing of them is left. A
 // leftover of a killed trim under that name is cleared where no other run can be at work on
 // it: under the file's lock or the folder's. Another file of that name, someone's own, stays
-// as it is, and the next free hidden name is taken.
+// as it is, and the next free hidden name is taken. `copy` writes the bytes into the new file.
 std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader& source,
                             const std::string& fileName, const std::string& backupName,
-                            std::int32_t skipCount, std::int64_t count) {
+                            const std::function<void(platform::ByteWriter&)>& copy) {
     const bool mayClear = source.Locked() || RunHoldsFolder();
     for (int choice = 0; choice < HiddenNameCount; ++choice) {
         const std::string newName = HiddenName(fileName, choice);
@@ -42,7 +44,7 @@ std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader
             continue;
         }
         try {
-            CopyKeptBytes(source, skipCount, count, *target);
+            copy(*target);
             target->TakeOwnershipOf(source);
             target->Close();
         } catch (...) {
@@ -52,6 +54,65 @@ std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader
         return newName;
     }
     platform::Raise(platform::err::FileExists);
+}
+
+// The name of the backup of `fileName`; a name with no room for ".bak" can have no backup,
+// and such a file is left as it is.
+std::string BackupNameOf(const std::string& fileName, std::int32_t skipCount) {
+    if (skipCount < 0) {
+        platform::Raise(platform::err::InvalidArgument);
+    }
+    std::string backupName = fileName + ".bak";
+    if (backupName.size() > LongestName) {
+        platform::RaiseErrno(ENAMETOOLONG, backupName, platform::Action::Link);
+    }
+    return backupName;
+}
+
+// What a trim does once the new content, if any, lies complete under `newName`: the older
+// backup goes, the new file takes the name and the old one the backup's, and the log line is
+// written; a failure of the line puts the old file back.
+void PutInPlaceAndLog(const platform::Folder& folder, platform::ByteReader& source,
+                      const std::string& fileName, const std::string& backupName,
+                      const std::string& newName, TrimOutcome trimResult, std::int64_t count,
+                      RunLog& log, bool trimmingTheLog, TrimReport* report) {
+    // An older backup goes only while the file is still there whole under its own name:
+    // checked again before each retry, as otherwise the backup may be the only copy left.
+    const auto clearBackup = [&] {
+        RemoveFile(folder, backupName, [&] {
+            if (!folder.Leads(fileName, source)) {
+                platform::Raise(platform::err::PathFileAccess);
+            }
+        });
+    };
+    platform::FileId backup;
+    if (trimResult == TrimAborted) {
+        clearBackup();  // the file stays as it is, and no backup remains
+    } else {
+        try {
+            backup = PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
+        } catch (...) {
+            DeleteQuietly(folder, newName);
+            throw;
+        }
+        // The new file's time of last access is its own again, no longer a hidden file's mark.
+        folder.Unmark(fileName);
+    }
+    try {
+        if (trimmingTheLog && trimResult != TrimAborted) {
+            log.Reopen();
+        }
+        log.WriteLine(LogName(fileName) + "\t\t\t" + MessageFor(trimResult));
+    } catch (...) {
+        if (trimResult != TrimAborted) {
+            TakeBack(folder, backup, fileName, backupName);
+        }
+        throw;
+    }
+    if (report != nullptr) {
+        const std::int64_t lengthBefore = source.LengthAtOpen();
+        *report = {trimResult, lengthBefore, trimResult == TrimAborted ? lengthBefore : count};
+    }
 }
 
 }  // namespace
@@ -89,14 +150,7 @@ void ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
 
 bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
                  const TrimCheck& goAhead, TrimReport* report) {
-    if (skipCount < 0) {
-        platform::Raise(platform::err::InvalidArgument);
-    }
-    const std::string backupName = fileName + ".bak";
-    // A name with no room for ".bak" can have no backup: such a file is left as it is.
-    if (backupName.size() > LongestName) {
-        platform::RaiseErrno(ENAMETOOLONG, backupName, platform::Action::Link);
-    }
+    const std::string backupName = BackupNameOf(fileName, skipCount);
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
     RunLog log;
@@ -105,48 +159,57 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     if (goAhead && !goAhead(source.StateAtOpen(), trimmingTheLog)) {
         return false;
     }
-    // An older backup goes only while the file is still there whole under its own name:
-    // checked again before each retry, as otherwise the backup may be the only copy left.
-    const auto clearBackup = [&] {
-        RemoveFile(folder, backupName, [&] {
-            if (!folder.Leads(fileName, source)) {
-                platform::Raise(platform::err::PathFileAccess);
-            }
-        });
-    };
-
     std::int64_t count = 0;
     const TrimOutcome trimResult = PlanTrim(source.LengthAtOpen(), skipCount, cropLength, count);
-    platform::FileId backup;
-    if (trimResult == TrimAborted) {
-        clearBackup();  // the file stays as it is, and no backup remains
-    } else {
-        const std::string newName =
-            WriteNewContent(folder, source, fileName, backupName, skipCount, count);
-        try {
-            backup = PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
-        } catch (...) {
-            DeleteQuietly(folder, newName);
-            throw;
-        }
-        // The new file's time of last access is its own again, no longer a hidden file's mark.
-        folder.Unmark(fileName);
+    std::string newName;
+    if (trimResult != TrimAborted) {
+        newName = WriteNewContent(
+            folder, source, fileName, backupName,
+            [&](platform::ByteWriter& target) { CopyKeptBytes(source, skipCount, count, target); });
     }
+    PutInPlaceAndLog(folder, source, fileName, backupName, newName, trimResult, count, log,
+                     trimmingTheLog, report);
+    return true;
+}
+
+std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t skipCount,
+                                     std::int32_t cropLength, const TrimProgress& onCopy) {
+    const std::string backupName = BackupNameOf(fileName, skipCount);
+    const platform::Folder& folder = RunFolder();
+    auto source = folder.OpenLocked(fileName);
+    std::int64_t count = 0;
+    const TrimOutcome outcome = PlanTrim(source.LengthAtOpen(), skipCount, cropLength, count);
+    if (outcome == TrimAborted) {
+        return std::nullopt;
+    }
+    std::string newName =
+        WriteNewContent(folder, source, fileName, backupName, [&](platform::ByteWriter& target) {
+            platform::CopyBytes(source, skipCount, count, target,
+                                [&](std::int64_t done) { onCopy(done, count); });
+        });
+    return NewContent{std::move(source), std::move(newName), outcome, count, cropLength};
+}
+
+bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLength,
+                 const TrimCheck& goAhead, TrimReport* report) {
+    const platform::Folder& folder = RunFolder();
+    std::optional<RunLog> log;
+    bool trimmingTheLog = false;
+    // Until the new content is put in place its hidden file is this trim's to remove.
     try {
-        if (trimmingTheLog && trimResult != TrimAborted) {
-            log.Reopen();
+        log.emplace();
+        trimmingTheLog = log->Id() == made.source.Id();
+        if (goAhead && !goAhead(made.source.StateAtOpen(), trimmingTheLog)) {
+            DeleteQuietly(folder, made.name);
+            return false;
         }
-        log.WriteLine(LogName(fileName) + "\t\t\t" + MessageFor(trimResult));
     } catch (...) {
-        if (trimResult != TrimAborted) {
-            TakeBack(folder, backup, fileName, backupName);
-        }
+        DeleteQuietly(folder, made.name);
         throw;
     }
-    if (report != nullptr) {
-        const std::int64_t lengthBefore = source.LengthAtOpen();
-        *report = {trimResult, lengthBefore, trimResult == TrimAborted ? lengthBefore : count};
-    }
+    cropLength = made.cropLength;
+    PutInPlaceAndLog(folder, made.source, fileName, fileName + ".bak", made.name, made.outcome,
+                     made.count, *log, trimmingTheLog, report);
     return true;
 }
 

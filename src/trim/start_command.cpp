@@ -10,8 +10,10 @@
 #include "platform/numbers.h"
 #include "platform/progress.h"
 #include "prompt/prompt.h"
+#include "trim/ahead_copies.h"
 #include "trim/run_folder.h"
 #include "trim/trim.h"
+#include "trim/trim_steps.h"
 
 namespace Code {
 
@@ -50,18 +52,21 @@ std::int64_t ShareOf(std::int64_t length, std::int64_t done, std::int64_t toCopy
 }
 
 // Keeps the progress window told of the bytes of the whole run, for as long as it lives: every
-// file counts with its length at the start of the run, the file at work with the share of its
-// copy done. Once the user has pressed Cancel, the copy of the file at work stops with 18
+// file counts with its length at the start of the run, a file whose copy is under way with the
+// share of it done. Once the user has pressed Cancel, the copy of the file at work stops with 18
 // "User interrupt occurred", and the trim puts that file back as it was.
 class ProgressReport {
 public:
-    ProgressReport(platform::ProgressWindow& window, std::vector<std::int64_t> lengths)
-        : window_(window), lengths_(std::move(lengths)) {
+    ProgressReport(platform::ProgressWindow& window, std::vector<std::int64_t> lengths,
+                   const AheadCopies& ahead)
+        : window_(window), lengths_(std::move(lengths)), ahead_(ahead) {
         for (const std::int64_t length : lengths_) {
             total_ += length;
         }
         SetTrimProgress([this](std::int64_t done, std::int64_t toCopy) {
-            window_.SetBytes(before_ + ShareOf(lengths_[file_], done, toCopy), total_);
+            window_.SetBytes(before_ + ShareOf(lengths_[file_], done, toCopy) +
+                                 ahead_.CopiedShare(file_ + 1, lengths_),
+                             total_);
             if (window_.Cancelled() && done < toCopy) {
                 platform::Raise(platform::err::UserInterrupt);
             }
@@ -72,6 +77,8 @@ public:
     ProgressReport& operator=(const ProgressReport&) = delete;
 
     void StartFile(std::size_t file) { file_ = file; }
+    // While the file at work waits for its copy.
+    void Show() { window_.SetBytes(before_ + ahead_.CopiedShare(file_, lengths_), total_); }
     void EndFile() {
         before_ += lengths_[file_];
         window_.SetBytes(before_, total_);
@@ -80,6 +87,7 @@ public:
 private:
     platform::ProgressWindow& window_;
     std::vector<std::int64_t> lengths_;
+    const AheadCopies& ahead_;
     std::int64_t total_ = 0;
     std::int64_t before_ = 0;  // the lengths of the files done
     std::size_t file_ = 0;
@@ -105,10 +113,11 @@ bool TrimAgainAllowed(const std::string& fileName) {
                platform::DialogButtons::YesNoDefaultNo) == platform::PromptAnswer::Yes;
 }
 
-// Trims one file; a failure, after which the file is as it was, is offered for retry. False
-// when the user stopped the run inside the file.
-bool ProcessWithRetry(const ListedFile& file, const platform::TextField& txtStart,
-                      const platform::TextField& txtLength) {
+// Trims one file, with its new content when it was written ahead; a failure, after which the
+// file is as it was, is offered for retry, which takes the ordinary way. False when the user
+// stopped the run inside the file.
+bool ProcessWithRetry(const ListedFile& file, std::optional<NewContent> made,
+                      const platform::TextField& txtStart, const platform::TextField& txtLength) {
     // The run's own log grows by the lines of this run and any other: as long as it is the
     // file the list showed, that is no change to ask about.
     const TrimCheck asListed = [&](const platform::FileState& found, bool isTheLog) {
@@ -123,22 +132,35 @@ bool ProcessWithRetry(const ListedFile& file, const platform::TextField& txtStar
             std::int32_t skipCount = FieldNumber(txtStart.Text()).value();
             std::int32_t cropLength = FieldNumber(txtLength.Text()).value();
             std::string fileName = file.name;
-            ProcessFile(fileName, skipCount, cropLength, asListed);
+            if (made) {
+                // Closed whatever comes, so that a retry can open and lock the file again.
+                NewContent ahead = std::move(*made);
+                made.reset();
+                ProcessFile(fileName, ahead, cropLength, asListed);
+            } else {
+                ProcessFile(fileName, skipCount, cropLength, asListed);
+            }
         },
         {platform::err::UserInterrupt}, &failure);
     return done || failure != platform::err::UserInterrupt;
 }
 
-// Hands the files to ProcessFile in list order, until the user stops the run.
+// Hands the files to ProcessFile in list order, until the user stops the run; several are
+// copied at once ahead of their turn.
 void ProcessEntries(const std::vector<ListedFile>& files, const platform::TextField& txtStart,
                     const platform::TextField& txtLength) {
     std::vector<std::int64_t> lengths;
+    std::vector<std::string> names;
     lengths.reserve(files.size());
+    names.reserve(files.size());
     for (const auto& file : files) {
         lengths.push_back(platform::ListedLength(file.name));
+        names.push_back(file.name);
     }
     platform::ProgressWindow progress("Pelbo");
-    ProgressReport report(progress, std::move(lengths));
+    AheadCopies ahead(names, FieldNumber(txtStart.Text()).value(),
+                      FieldNumber(txtLength.Text()).value(), FilesAtOnce(RunFolder()));
+    ProgressReport report(progress, std::move(lengths), ahead);
     const auto fileCount = static_cast<std::int64_t>(files.size());
     for (std::size_t file = 0; file < files.size(); ++file) {
         progress.StartFile(static_cast<std::int64_t>(file) + 1, fileCount, files[file].name);
@@ -146,7 +168,15 @@ void ProcessEntries(const std::vector<ListedFile>& files, const platform::TextFi
             break;
         }
         report.StartFile(file);
-        if (!ProcessWithRetry(files[file], txtStart, txtLength)) {
+        std::optional<NewContent> made;
+        const auto turn = ahead.Take(file, made, [&] {
+            report.Show();
+            if (progress.Cancelled()) {
+                ahead.Stop();
+            }
+        });
+        if (turn == AheadCopies::Turn::Stopped ||
+            !ProcessWithRetry(files[file], std::move(made), txtStart, txtLength)) {
             break;
         }
         report.EndFile();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -21,5 +22,26 @@ void CopyKeptBytes(platform::ByteReader& source, std::int32_t skipCount, std::in
 // The name as the log shows it: each control character as an escape (\t, \r, \n, \xNN),
 // so a name gives exactly one line; every other byte as it is, a backslash too.
 std::string LogName(const std::string& fileName);
+
+// The new content of a file written ahead of its turn: complete and closed under a hidden
+// name, with the file it came from still open and locked, and what the trim plans for it.
+struct NewContent {
+    platform::ByteReader source;
+    std::string name;  // the hidden name
+    TrimOutcome outcome = TrimProcessed;
+    std::int64_t count = 0;       // the bytes kept
+    std::int32_t cropLength = 0;  // as PlanTrim left it
+};
+
+// Opens `fileName` in the run's folder, locked, and writes its new content under a hidden
+// name, telling `onCopy` of the bytes copied and to copy; nothing when the file is not longer than
+// the skip count and needs no copy. Nothing else changes; a failure leaves nothing behind.
+std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t skipCount,
+                                     std::int32_t cropLength, const TrimProgress& onCopy);
+
+// ProcessFile for a file whose new content `made` was written ahead: asks `goAhead`, then puts
+// it in place, with the log line, as ProcessFile does. The hidden file goes on No or failure.
+bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLength,
+                 const TrimCheck& goAhead, TrimReport* report = nullptr);
 
 }  // namespace Code

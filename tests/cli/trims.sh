@@ -320,7 +320,10 @@ SLOW
 script -qefc "bash $work/slow" /dev/null >"$work/out" </dev/null || fail "the trim failed"
 progress=$'\r[0-9.]+ (KiB|MiB) of 32.0 MiB, [0-9.]+ (B|KiB|MiB|GiB)/s, [0-9]+ s left\e\[K'
 grep -aqE "$progress" "$work/out" || fail "no progress line in: $(od -c "$work/out" | head -8)"
-grep -aqE $'\r\e\[Kb: trimmed from 16777216 to 16777206 bytes' "$work/out" ||
+grep -aqE $'\r\e\[Ka: trimmed from 16777216 to 16777206 bytes' "$work/out" ||
+    fail "the progress line was not taken away before the line of a"
+# b may have been copied beside a, with no line shown in between; none may stay in front of it.
+grep -aqE $'^(\r\e\[K)?b: trimmed from 16777216 to 16777206 bytes' "$work/out" ||
     fail "the progress line was not taken away before the line of b"
 expect_trimmed a 10 0
 expect_trimmed b 10 0

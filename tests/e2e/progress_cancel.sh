@@ -24,8 +24,9 @@ e2e_key ctrl+a Return
 
 # Each look: how many files are done (their backups are there), the bar, and that count
 # again; a look whose count changed meanwhile is not used. While k files are done the bar
-# stands between the bytes of those k and of the next file (a bar per file would fall back
-# at each new file). Cancel is pressed at the first look inside the large file.
+# stands at least at the bytes of those k, and above them by what the copies made ahead of
+# their turn have done (a bar per file would fall back at each new file). Cancel is pressed at
+# the first look once the six small files are done.
 done_files() {
     local n=0 i
     for i in 1 2 3 4 5 6; do
@@ -51,7 +52,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     [ "$bar" -ge "$last" ] || e2e_fail "the bar went back from $last to $bar/1000"
     last="$bar"
     low=$(((before - 1) * small * 1000 / total - 10)) # the picture may be a file behind
-    high=$((before == 6 ? 1000 : (before + 1) * small * 1000 / total + 20))
+    high=1000
     [ "$bar" -ge "$low" ] && [ "$bar" -le "$high" ] ||
         e2e_fail "with $before files done the bar stands at $bar/1000, not within $low..$high"
     if [ "$before" -eq 6 ]; then

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -83,7 +84,10 @@ std::string ReadBytes(const std::string& name) {
     if (!in) {
         throw std::runtime_error("cannot read " + name);
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Whole buffers at a time: a byte at a time is slow in the sanitizer build for large files.
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 bool Exists(const std::string& name) {

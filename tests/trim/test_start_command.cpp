@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/controls.h"
@@ -33,6 +36,7 @@
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
+#include "trim/ahead_copies.h"
 #include "trim/start_command.h"
 #include "trim/trim.h"
 
@@ -50,7 +54,10 @@ using testing_support::WriteBytes;
 // A folder of files, listed in a file list beside the two option fields.
 class StartCommand : public ::testing::Test {
 protected:
-    ~StartCommand() override { platform::faults::Clear(); }
+    ~StartCommand() override {
+        platform::faults::Clear();
+        Code::SetFilesAtOnce(0);
+    }
 
     // Makes the files (name, size), then lists them.
     void MakeFiles(const std::vector<std::pair<std::string, std::size_t>>& files) {
@@ -407,6 +414,7 @@ TEST_F(StartCommand, TheRunKeepsToItsFolderWhenTheCurrentFolderChanges) {
     Select({"a", "b"});
     ASSERT_EQ(::mkdir("elsewhere", 0700), 0);
     WriteBytes("elsewhere/b", "not this one");
+    Code::SetFilesAtOnce(1);  // the failure is for a's open, at its turn
     platform::faults::FailAt(platform::faults::Step::Length, EIO);
     bool moved = false;
     platform::SetDialogResponder([&](const platform::DialogRequest& request) {
@@ -430,6 +438,7 @@ TEST_F(StartCommand, TheRunKeepsToItsFolderWhenTheCurrentFolderChanges) {
 TEST_F(StartCommand, AnUnexpectedErrorAnsweredNoGoesOnWithTheNextFile) {
     MakeFiles({{"a", 100}, {"b", 100}});
     Select({"a", "b"});
+    Code::SetFilesAtOnce(1);  // the failure is for a's open, at its turn
     platform::faults::FailAt(platform::faults::Step::Length, EINVAL);  // 5: not a file error
     dialogs.Answer(PromptAnswer::No).Answer(PromptAnswer::Ok);
     Run("1", "0");
@@ -587,6 +596,7 @@ private:
 
 // The copy of a large file stops at its next report; the file is back as it was.
 TEST_F(ProgressRun, CancelInsideALargeFilePutsItBackAndEndsTheRunWithDone) {
+    Code::SetFilesAtOnce(1);  // b is copied at its turn, while the window shows it
     MakeFiles({{"a", 100}, {"b", (5 << 20) + 3}, {"c", 100}});
     Select({"a", "b", "c"});
     std::vector<std::string> seenInB;
@@ -914,6 +924,143 @@ TEST_F(StartCommand, AnEntryBeyondThe16BitRangeOfAFolderOfFortyThousandIsProcess
     EXPECT_EQ(OnlyDialog(), "Done!: Done");
     EXPECT_EQ(ReadBytes("f39999"), "bc");
     EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("f39999", kProcessed));
+}
+
+// Several files copied at once: a file another run holds fails at its turn, after the files
+// before it are in place and before any after it is; Cancel leaves it as it was and the run
+// goes on, Retry once the other run is done trims it. Nothing of the copies made ahead stays.
+struct FailingAmongMany {
+    const char* name;
+    PromptAnswer answer;
+};
+
+class FailingFileAmongCopiesAtOnce : public StartCommand,
+                                     public ::testing::WithParamInterface<FailingAmongMany> {};
+
+TEST_P(FailingFileAmongCopiesAtOnce, IsToldAtItsTurnInListOrder) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    std::vector<std::pair<std::string, std::size_t>> files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files.emplace_back(names[i], (2u << 20) + 100 * i);
+    }
+    MakeFiles(files);
+    Select(names);
+    Code::SetFilesAtOnce(4);
+    int otherRun = ::open("c", O_RDONLY);
+    ASSERT_EQ(::flock(otherRun, LOCK_EX | LOCK_NB), 0);
+    std::vector<std::string> titles;
+    platform::SetDialogResponder([&](const platform::DialogRequest& request) {
+        titles.push_back(request.title);
+        if (request.buttons != platform::DialogButtons::RetryCancel) {
+            return PromptAnswer::Ok;
+        }
+        for (const std::string name : {"a", "b"}) {
+            EXPECT_EQ(ReadBytes(name), contents[name].substr(1)) << name << " is not in place";
+        }
+        for (const std::string name : {"c", "d", "e", "f"}) {
+            EXPECT_TRUE(Untouched(name)) << name << " was put in place too soon";
+        }
+        if (GetParam().answer == PromptAnswer::Retry) {
+            ::close(std::exchange(otherRun, -1));
+        }
+        return GetParam().answer;
+    });
+    Run("1", "0");
+    if (otherRun >= 0) {
+        ::close(otherRun);
+    }
+
+    EXPECT_EQ(titles, (std::vector<std::string>{"Error# 55", "Done!"}));
+    std::string log;
+    std::set<std::string> entries = {"pelbo.log"};
+    for (const auto& name : names) {
+        entries.insert(name);
+        if (name == "c" && GetParam().answer == PromptAnswer::Cancel) {
+            EXPECT_TRUE(Untouched("c"));
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(name), contents[name].substr(1)) << name;
+        EXPECT_EQ(ReadBytes(name + ".bak"), contents[name]) << name;
+        entries.insert(name + ".bak");
+        log += LogLine(name, kProcessed);
+    }
+    EXPECT_EQ(ReadBytes("pelbo.log"), log);
+    EXPECT_EQ(testing_support::FolderEntries("."), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FailingFileAmongCopiesAtOnce,
+                         ::testing::Values(FailingAmongMany{"Cancel", PromptAnswer::Cancel},
+                                           FailingAmongMany{"Retry", PromptAnswer::Retry}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Cancel while several copies are in flight stops them all: the files put in place before it
+// are trimmed, in list order, every later one is as it was, and no hidden file stays.
+TEST_F(ProgressRun, CancelStopsEveryCopyInFlightAndLeavesTheRestAsTheyWere) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    std::vector<std::pair<std::string, std::size_t>> files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files.emplace_back(names[i], (2u << 20) + 100 * i);
+    }
+    MakeFiles(files);
+    Select(names);
+    Code::SetFilesAtOnce(4);
+    // Each copy made ahead waits as it creates its new file, until Cancel is pressed.
+    const auto runThread = std::this_thread::get_id();
+    std::atomic<int> waiting{0};
+    std::atomic<bool> cancelled{false};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        platform::faults::ActAt(platform::faults::Step::CreateWrite, [&] {
+            if (std::this_thread::get_id() == runThread) {
+                return;
+            }
+            ++waiting;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!cancelled && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    int inFlight = 0;
+    Watch([&](const Seen&) {
+        if (waiting < 2) {
+            return false;
+        }
+        inFlight = waiting;
+        PressCancel();
+        cancelled = true;
+        return true;
+    });
+    dialogs.Answer(PromptAnswer::Ok);
+    Run("1", "0");
+
+    EXPECT_GE(inFlight, 2) << "no two copies were in flight";
+    EXPECT_EQ(OnlyDialog(), "Done!: Done");
+    std::size_t placed = 0;
+    while (placed < names.size() && Exists(names[placed] + ".bak")) {
+        ++placed;
+    }
+    EXPECT_LT(placed, names.size()) << "Cancel stopped nothing";
+    std::string log;
+    std::set<std::string> entries = {"pelbo.log"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        entries.insert(name);
+        if (i >= placed) {
+            EXPECT_TRUE(Untouched(name)) << name;
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(name), contents[name].substr(1)) << name;
+        EXPECT_EQ(ReadBytes(name + ".bak"), contents[name]) << name;
+        entries.insert(name + ".bak");
+        log += LogLine(name, kProcessed);
+    }
+    // A log the run made and wrote no line to goes with the run.
+    if (placed == 0) {
+        entries.erase("pelbo.log");
+    } else {
+        EXPECT_EQ(ReadBytes("pelbo.log"), log);
+    }
+    EXPECT_EQ(testing_support::FolderEntries("."), entries);
 }
 
 }  // namespace

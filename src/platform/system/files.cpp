@@ -192,6 +192,14 @@ std::int64_t ByteReader::Length() const {
     return info.st_size;
 }
 
+FileState ByteReader::StateNow() const {
+    struct stat info {};
+    if (::fstat(Descriptor(), &info) != 0) {
+        RaiseErrno(errno);
+    }
+    return StateOf(info);
+}
+
 std::size_t ByteReader::ReadAt(void* buffer, std::size_t count, std::int64_t offset) {
     for (;;) {
         faults::Check(Step::Read);

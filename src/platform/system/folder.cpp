@@ -1,8 +1,10 @@
 #include "platform/folder.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -182,6 +184,36 @@ bool Folder::Leads(const std::string& name, const FileId& id) const {
     struct stat info {};
     return ::fstatat(fd_, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode) &&
            FileId{info.st_dev, info.st_ino} == id;
+}
+
+std::optional<FileState> Folder::StateOf(const std::string& name) const {
+    struct stat info {};
+    if (::fstatat(fd_, name.c_str(), &info, 0) != 0) {
+        return std::nullopt;
+    }
+    return platform::StateOf(info);
+}
+
+bool Folder::OnLocalFileSystem() const {
+    struct statfs info {};
+    const int fd = fd_ == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fd_;
+    const bool known = fd >= 0 && ::fstatfs(fd, &info) == 0;
+    if (fd_ == AT_FDCWD && fd >= 0) {
+        ::close(fd);
+    }
+    if (!known) {
+        return false;
+    }
+    switch (info.f_type) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // A log is this folder's own, to be written by whoever runs the program here: not a second

@@ -84,6 +84,8 @@ public:
     unsigned Owner() const { return owner_; }
     unsigned Group() const { return group_; }
     FileState StateAtOpen() const { return {Id(), lengthAtOpen_, modifiedAtOpen_}; }
+    // The file's state as it is now.
+    FileState StateNow() const;
     // Whether the file had a block on disk for each of its bytes when it was opened: then it
     // had no holes. And the file system's block size for it.
     bool WholeAtOpen() const { return wholeAtOpen_; }

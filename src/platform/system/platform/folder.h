@@ -34,6 +34,13 @@ public:
     bool Leads(const std::string& name, const FileHandle& file) const;
     // Whether `name` leads to the regular file `id`.
     bool Leads(const std::string& name, const FileId& id) const;
+    // The state of the file `name` leads to (through symbolic links); nothing when it cannot be
+    // looked at.
+    std::optional<FileState> StateOf(const std::string& name) const;
+    // Whether the folder lies on a file system of a local disk or of memory (ext2 to ext4,
+    // XFS, btrfs, F2FS, tmpfs), where several copies at once each go at the speed of one;
+    // false for FUSE, network and any other file system.
+    bool OnLocalFileSystem() const;
 
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
     // regular file at `name` is refused with 75 "Path/File access error", and so is a file

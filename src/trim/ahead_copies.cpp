@@ -1,0 +1,278 @@
+#include "trim/ahead_copies.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/errors.h"
+#include "trim/hidden_name.h"
+#include "trim/put_in_place.h"
+#include "trim/run_folder.h"
+
+namespace Code {
+
+namespace {
+
+std::atomic<int>& FilesAtOnceSet() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// On this machine's ext4 and tmpfs, shared with other work, 100 copies of 16 MiB took least
+// time with 4 at once; more only queued behind each other (see docs/performance.md).
+constexpr unsigned kMostAtOnce = 4;
+
+// A smaller file is copied at its turn: handing it to another thread and back cost more than
+// its copy (10,000 files of 4 KiB took 1.5 times as long copied ahead).
+constexpr std::int64_t kLeastAhead = std::int64_t{1} << 20;
+
+// How far ahead of the turn copies may go, in files per copy at once: enough that a copy is
+// always ready when its turn comes, few enough that the new files do not fill the disk.
+constexpr std::size_t kFilesAheadPerCopy = 4;
+
+bool EndsWith(const std::string& name, const std::string& end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+// A name such as the program gives its hidden files.
+bool LooksHidden(const std::string& name) {
+    return !name.empty() && name[0] == '.' && name.find(".pelbo") != std::string::npos;
+}
+
+struct FileIdHash {
+    std::size_t operator()(const platform::FileId& id) const {
+        return std::hash<std::uint64_t>()(id.inode) ^ (std::hash<std::uint64_t>()(id.device) << 1);
+    }
+};
+
+// Which of `names`, in the states `states`, may be copied ahead: none too small to gain by it,
+// none that an earlier trim of the run could change or keep locked, nor one whose trim could
+// change another's.
+std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
+                             const std::vector<std::optional<platform::FileState>>& states,
+                             const std::optional<platform::FileState>& log) {
+    const std::unordered_set<std::string> selected(names.begin(), names.end());
+    const bool hiddenSelected = std::any_of(names.begin(), names.end(), LooksHidden);
+    std::unordered_set<platform::FileId, FileIdHash> seen;
+    std::vector<bool> ahead(names.size(), false);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
+        const auto& state = states[index];
+        // Every name of a file counts once it is seen, even one too small to go ahead.
+        if (!state || !seen.insert(state->id).second || state->length < kLeastAhead ||
+            (log && state->id == log->id) || LooksHidden(name) ||
+            selected.contains(name + ".bak")) {
+            continue;
+        }
+        if (EndsWith(name, ".bak") && selected.contains(name.substr(0, name.size() - 4))) {
+            continue;
+        }
+        bool hiddenNameSelected = false;
+        for (int choice = 0; hiddenSelected && choice < HiddenNameCount; ++choice) {
+            hiddenNameSelected = hiddenNameSelected || selected.contains(HiddenName(name, choice));
+        }
+        ahead[index] = !hiddenNameSelected;
+    }
+    return ahead;
+}
+
+bool Unchanged(const platform::ByteReader& source) {
+    try {
+        return source.StateNow() == source.StateAtOpen();
+    } catch (const platform::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int FilesAtOnce(const platform::Folder& folder) {
+    if (const int set = FilesAtOnceSet().load(); set > 0) {
+        return set;
+    }
+    if (!folder.OnLocalFileSystem()) {
+        return 1;
+    }
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostAtOnce));
+}
+
+void SetFilesAtOnce(int count) {
+    FilesAtOnceSet().store(count);
+}
+
+AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t skipCount,
+                         std::int32_t cropLength, int atOnce)
+    : skipCount_(skipCount), cropLength_(cropLength) {
+    slots_.reserve(names.size());
+    for (const auto& name : names) {
+        slots_.push_back(std::make_unique<Slot>());
+        slots_.back()->name = name;
+    }
+    if (atOnce <= 1 || names.size() <= 1) {
+        return;
+    }
+    const platform::Folder& folder = RunFolder();
+    std::vector<std::optional<platform::FileState>> states;
+    states.reserve(names.size());
+    for (const auto& name : names) {
+        states.push_back(folder.StateOf(name));
+    }
+    const std::vector<bool> ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
+    std::size_t aheadCount = 0;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (states[index]) {
+            slots_[index]->id = states[index]->id;
+        }
+        if (ahead[index]) {
+            slots_[index]->state = State::Waiting;
+            ++aheadCount;
+        }
+    }
+    const auto threads = std::min(static_cast<std::size_t>(atOnce), aheadCount);
+    window_ = static_cast<std::size_t>(atOnce) * kFilesAheadPerCopy;
+    for (std::size_t thread = 0; thread < threads; ++thread) {
+        workers_.emplace_back([this] { Work(); });
+    }
+}
+
+AheadCopies::~AheadCopies() {
+    Stop();
+    for (auto& worker : workers_) {
+        worker.join();
+    }
+    for (auto& slot : slots_) {
+        if (slot->made) {
+            DeleteQuietly(RunFolder(), slot->made->name);
+        }
+    }
+}
+
+void AheadCopies::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+}
+
+AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>& made,
+                                    const std::function<void()>& waiting) {
+    if (index >= slots_.size()) {
+        return Turn::Ordinary;  // a file given after those copied ahead
+    }
+    std::unique_lock lock(mutex_);
+    turn_ = index;
+    changed_.notify_all();
+    Slot& slot = *slots_[index];
+    // A file no copy has started on yet is done now, at its turn, rather than waited for.
+    while (slot.state == State::Copying) {
+        if (!changed_.wait_for(lock, std::chrono::milliseconds(10),
+                               [&] { return slot.state != State::Copying; })) {
+            lock.unlock();
+            waiting();
+            lock.lock();
+        }
+    }
+    const State state = std::exchange(slot.state, State::Taken);
+    switch (state) {
+        case State::Done:
+            made = std::move(slot.made);
+            slot.made.reset();
+            lock.unlock();
+            // A file written to since its copy was made is copied again at its turn.
+            if (!Unchanged(made->source)) {
+                DeleteQuietly(RunFolder(), made->name);
+                made.reset();
+                return Turn::Ordinary;
+            }
+            return Turn::Ready;
+        case State::Interrupted:
+            return Turn::Stopped;
+        default:
+            return Turn::Ordinary;
+    }
+}
+
+std::int64_t AheadCopies::CopiedShare(std::size_t first,
+                                      const std::vector<std::int64_t>& lengths) const {
+    const std::lock_guard lock(mutex_);
+    std::int64_t share = 0;
+    const std::size_t end = std::min({slots_.size(), lengths.size(), first + window_ + 1});
+    for (std::size_t index = first; index < end; ++index) {
+        const Slot& slot = *slots_[index];
+        const std::int64_t toCopy = slot.toCopy.load();
+        if ((slot.state == State::Copying || slot.state == State::Done) && toCopy > 0) {
+            const double done =
+                static_cast<double>(std::clamp<std::int64_t>(slot.done.load(), 0, toCopy));
+            share += static_cast<std::int64_t>(done / static_cast<double>(toCopy) *
+                                               static_cast<double>(lengths[index]));
+        }
+    }
+    return share;
+}
+
+std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        if (stop_) {
+            return std::nullopt;
+        }
+        while (next_ < slots_.size() && slots_[next_]->state != State::Waiting) {
+            ++next_;
+        }
+        if (next_ == slots_.size()) {
+            return std::nullopt;
+        }
+        if (next_ < turn_ + window_) {
+            slots_[next_]->state = State::Copying;
+            return next_++;
+        }
+        changed_.wait(lock);
+    }
+}
+
+void AheadCopies::Work() {
+    std::unique_lock lock(mutex_);
+    while (const auto index = NextToCopy(lock)) {
+        lock.unlock();
+        Copy(*slots_[*index]);
+        lock.lock();
+    }
+}
+
+// Copies one file ahead; on any failure nothing of the copy is left, and the file is done the
+// ordinary way at its turn, which tells the failure should it come again.
+void AheadCopies::Copy(Slot& slot) {
+    std::optional<NewContent> made;
+    State end = State::Failed;
+    try {
+        made = WriteAhead(slot.name, skipCount_, cropLength_,
+                          [&](std::int64_t done, std::int64_t toCopy) {
+                              slot.toCopy = toCopy;
+                              slot.done = done;
+                              if (stop_ && done < toCopy) {
+                                  platform::Raise(platform::err::UserInterrupt);
+                              }
+                          });
+        // The name led elsewhere when the run started: that file is for its turn to find.
+        if (made && made->source.Id() == slot.id) {
+            end = State::Done;
+        } else if (made) {
+            DeleteQuietly(RunFolder(), made->name);
+            made.reset();
+        }
+    } catch (const platform::Error& error) {
+        end = error.Number() == platform::err::UserInterrupt ? State::Interrupted : State::Failed;
+    } catch (...) {
+        end = State::Failed;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        slot.made = std::move(made);
+        slot.state = end;
+    }
+    changed_.notify_all();
+}
+
+}  // namespace Code

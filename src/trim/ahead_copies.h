@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "trim/trim_steps.h"
+
+namespace Code {
+
+// How many files a run in `folder` copies at once: the number a test set, or else a number
+// measured to fit the machine's cores on a local file system, and 1 on FUSE and network file
+// systems, where copies at once only queue behind each other.
+int FilesAtOnce(const platform::Folder& folder);
+// For tests that count calls of the file services: 0 (the default) measures again.
+void SetFilesAtOnce(int count);
+
+// Copies the new content of a run's files ahead of their turn, several at once, in the run's
+// folder, while the run puts each in place in list order. A file whose content or lock an
+// earlier trim of the run may change (the same file twice, under a second name or through a
+// link; NAME beside NAME.bak; the log; a hidden name of the program's) is not copied ahead: it
+// is done the ordinary way when its turn comes.
+class AheadCopies {
+public:
+    // With `atOnce` 1, or a single file, nothing is copied ahead.
+    AheadCopies(const std::vector<std::string>& names, std::int32_t skipCount,
+                std::int32_t cropLength, int atOnce);
+    // Stops the copies in flight and removes every hidden file no turn took.
+    ~AheadCopies();
+    AheadCopies(const AheadCopies&) = delete;
+    AheadCopies& operator=(const AheadCopies&) = delete;
+
+    enum class Turn {
+        Ready,     // the new content is in `made`
+        Ordinary,  // not copied ahead, or its copy failed: the file is done the ordinary way
+        Stopped,   // Stop() came while it was copied: it is as it was
+    };
+    // The turn of file `index`, the files taken in list order: waits for its copy, calling
+    // `waiting` every few milliseconds while it waits. An index past the names is Ordinary.
+    Turn Take(std::size_t index, std::optional<NewContent>& made,
+              const std::function<void()>& waiting);
+    // Stops every copy in flight; the files they were made for stay as they were.
+    void Stop();
+    // The bytes copied so far of the files from `first` on that are not yet taken, each counted
+    // as the share of `lengths` its copy has done.
+    std::int64_t CopiedShare(std::size_t first, const std::vector<std::int64_t>& lengths) const;
+
+private:
+    enum class State { NotAhead, Waiting, Copying, Done, Failed, Interrupted, Taken };
+    struct Slot {
+        std::string name;
+        std::optional<platform::FileId> id;
+        State state = State::NotAhead;
+        std::optional<NewContent> made;
+        std::atomic<std::int64_t> done{0};
+        std::atomic<std::int64_t> toCopy{0};
+    };
+
+    void Work();
+    std::optional<std::size_t> NextToCopy(std::unique_lock<std::mutex>& lock);
+    void Copy(Slot& slot);
+
+    const std::int32_t skipCount_;
+    const std::int32_t cropLength_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::size_t window_ = 0;  // how far ahead of the turn copies go
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t turn_ = 0;
+    std::size_t next_ = 0;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace Code

@@ -1,0 +1,251 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "platform/faults.h"
+#include "support/temp_folder.h"
+#include "trim/ahead_copies.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+// Names whose trims touch each other: a file beside its backup and the backup's backup, two
+// names of one file, a link to another selected file, the log, a file of the user's under the
+// hidden name of another and a leftover of a killed trim under the hidden name of a third, a
+// file not longer than the skip, and one large enough to splice.
+const std::vector<std::string> kNames = {"a", "a.bak",    "b", "c",       "d",         "e",
+                                         "f", "g",        "h", "h.bak",   "h.bak.bak", "pelbo.log",
+                                         "m", ".m.pelbo", "n", ".n.pelbo"};
+
+// PatternBytes, made once for each length and seed: the tests fill many folders alike.
+const std::string& Pattern(std::size_t length, unsigned seed) {
+    static std::map<std::pair<std::size_t, unsigned>, std::string> made;
+    auto [at, isNew] = made.try_emplace({length, seed});
+    if (isNew) {
+        at->second = PatternBytes(length, seed);
+    }
+    return at->second;
+}
+
+void MakeFolder(const std::string& folder) {
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    unsigned seed = 0;
+    for (const char* name :
+         {"a", "a.bak", "b", "d", "h", "h.bak", "h.bak.bak", "m", ".m.pelbo", "n"}) {
+        ++seed;
+        WriteBytes(folder + "/" + name, Pattern((1u << 20) + 300 * seed, seed));
+    }
+    WriteBytes(folder + "/f", "short");
+    WriteBytes(folder + "/g", Pattern((3u << 20) + 11, 99));
+    WriteBytes(folder + "/pelbo.log", "earlier\t\t\tline\r\n");
+    // The mark a killed trim's hidden file keeps: a time of last access no use gives.
+    WriteBytes(folder + "/.n.pelbo", "left by a killed trim");
+    const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.n.pelbo").c_str(), mark, 0), 0);
+    ASSERT_EQ(::link((folder + "/b").c_str(), (folder + "/c").c_str()), 0);
+    ASSERT_EQ(::symlink("d", (folder + "/e").c_str()), 0);
+}
+
+// Everything a trim may change, but the times: each name's kind, bytes or link target, and
+// which names are one file.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> seen;
+    std::map<ino_t, std::string> firstName;
+    std::map<std::string, struct stat> infos;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        infos[name] = info;
+    }
+    for (const auto& [name, info] : infos) {
+        const std::string path = folder + "/" + name;
+        if (S_ISLNK(info.st_mode)) {
+            seen[name] = "link to " + std::filesystem::read_symlink(path).string();
+            continue;
+        }
+        const auto [first, isFirst] = firstName.emplace(info.st_ino, name);
+        seen[name] =
+            (isFirst ? std::string() : "one file with " + first->second + ": ") + ReadBytes(path);
+    }
+    return seen;
+}
+
+int Trim(const std::string& folder, const std::vector<std::string>& names, std::int32_t skip,
+         std::int32_t crop) {
+    std::vector<std::string> args = {
+        "pelbo", "--quiet", "--skip", std::to_string(skip), "--crop", std::to_string(crop), "--"};
+    for (const auto& name : names) {
+        args.push_back(folder + "/" + name);
+    }
+    std::vector<const char*> argv;
+    for (const auto& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    return Code::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+class FilesAtOnce : public ::testing::Test {
+protected:
+    ~FilesAtOnce() override { Code::SetFilesAtOnce(0); }
+    testing_support::TempFolder folder_;
+};
+
+// Random selections, names repeated too, in random order, trimmed one file after another and
+// several at once, leave the same folders byte for byte, logs included, and end alike.
+TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
+    std::mt19937 random(20261226);
+    for (int round = 0; round < 25; ++round) {
+        const std::string one = "one" + std::to_string(round);
+        const std::string many = "many" + std::to_string(round);
+        MakeFolder(one);
+        MakeFolder(many);
+        std::vector<std::string> selection(1 + random() % 14);
+        for (auto& name : selection) {
+            name = kNames[random() % kNames.size()];
+        }
+        const std::int32_t skips[] = {0, 10, 1500};
+        const std::int32_t crops[] = {0, 64, 2000};
+        const std::int32_t skip = skips[random() % 3];
+        const std::int32_t crop = crops[random() % 3];
+        std::string shown;
+        for (const auto& name : selection) {
+            shown += " " + name;
+        }
+        SCOPED_TRACE("skip " + std::to_string(skip) + ", crop " + std::to_string(crop) + ":" +
+                     shown);
+
+        Code::SetFilesAtOnce(1);
+        const int statusOne = Trim(one, selection, skip, crop);
+        Code::SetFilesAtOnce(4);
+        const int statusMany = Trim(many, selection, skip, crop);
+        EXPECT_EQ(statusOne, statusMany);
+        EXPECT_EQ(Snapshot(one), Snapshot(many));
+        std::filesystem::remove_all(one);
+        std::filesystem::remove_all(many);
+    }
+}
+
+// Killed at any step while several copies are in flight, every file is its complete old or
+// complete new content, the original is under its name or its backup's, nothing but hidden
+// files of the copies stays, and the next run trims every file afresh, removing them.
+TEST_F(FilesAtOnce, KilledWithCopiesInFlightLoseNothing) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    const platform::faults::Step steps[] = {platform::faults::Step::CreateWrite,
+                                            platform::faults::Step::Link,
+                                            platform::faults::Step::Rename};
+    int kills = 0;
+    for (const auto step : steps) {
+        for (int callsToPass = 0;; ++callsToPass) {
+            SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
+                         std::to_string(callsToPass) + " calls");
+            const std::string folder = "kill" + std::to_string(kills);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            std::map<std::string, std::string> original;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                original[names[i]] = Pattern((i % 2 == 0 ? 5000 : (1u << 20) + 7) + i, 3);
+                WriteBytes(folder + "/" + names[i], original[names[i]]);
+            }
+            const pid_t child = ::fork();
+            if (child == 0) {
+                Code::SetFilesAtOnce(4);
+                platform::faults::KillAt(step, callsToPass);
+                ::_exit(Trim(folder, names, 10, 0));
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (!WIFSIGNALED(status)) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                std::filesystem::remove_all(folder);
+                break;  // the step comes no more often than this
+            }
+            ++kills;
+            std::map<std::string, std::string> now;
+            for (const auto& name : names) {
+                now[name] = ReadBytes(folder + "/" + name);
+                const std::string& old = original[name];
+                ASSERT_TRUE(now[name] == old || now[name] == old.substr(10))
+                    << name << " is partial";
+                if (now[name] != old) {
+                    ASSERT_EQ(ReadBytes(folder + "/" + name + ".bak"), old) << name << " is lost";
+                }
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string left = entry.path().filename().string();
+                const bool known =
+                    left == "pelbo.log" || left[0] == '.' || now.contains(left) ||
+                    (left.ends_with(".bak") && now.contains(left.substr(0, left.size() - 4)));
+                EXPECT_TRUE(known) << left << " was left behind";
+            }
+
+            Code::SetFilesAtOnce(4);
+            EXPECT_EQ(Trim(folder, names, 10, 0), 0);
+            for (const auto& name : names) {
+                EXPECT_EQ(ReadBytes(folder + "/" + name + ".bak"), now[name]) << name;
+                EXPECT_EQ(ReadBytes(folder + "/" + name), now[name].substr(10)) << name;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                EXPECT_NE(entry.path().filename().string()[0], '.') << "a leftover stays";
+            }
+            std::filesystem::remove_all(folder);
+        }
+    }
+    EXPECT_GT(kills, 12);  // the kills did reach the steps of the copies and of putting in place
+}
+
+// A folder's files copied ahead are those given one after another; one given in that folder
+// again after a name of another folder is trimmed at its turn all the same.
+TEST_F(FilesAtOnce, AFolderGivenAgainAfterAnotherIsTrimmedToo) {
+    ASSERT_EQ(::mkdir("a", 0700), 0);
+    const std::string x = PatternBytes((2u << 20) + 1, 1);
+    const std::string y = PatternBytes((2u << 20) + 2, 2);
+    WriteBytes("a/x", x);
+    WriteBytes("a/y", y);
+    Code::SetFilesAtOnce(4);
+    EXPECT_EQ(Trim("a", {"x", "../..", "y"}, 1, 0), 1);  // "a/../.." is no file
+    EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
+    EXPECT_EQ(ReadBytes("a/y"), y.substr(1));
+    EXPECT_EQ(ReadBytes("a/y.bak"), y);
+}
+
+// A file written to after its copy ahead was made is copied again at its turn: the new file
+// holds what the file held then, and its backup is that same content.
+TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
+    ASSERT_EQ(::mkdir("a", 0700), 0);
+    const std::string x = Pattern((2u << 20) + 1, 1);
+    const std::string y = Pattern((2u << 20) + 2, 2);
+    WriteBytes("a/x", x);
+    WriteBytes("a/y", y);
+    Code::SetFilesAtOnce(4);
+    // As x is put in place, y is appended to once its copy ahead has begun.
+    platform::faults::ActAt(platform::faults::Step::Rename, [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Exists("a/.y.pelbo") && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::ofstream("a/y", std::ios::binary | std::ios::app) << "more";
+    });
+    EXPECT_EQ(Trim("a", {"x", "y"}, 1, 0), 0);
+    platform::faults::Clear();
+    EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
+    EXPECT_EQ(ReadBytes("a/y"), (y + "more").substr(1));
+    EXPECT_EQ(ReadBytes("a/y.bak"), y + "more");
+}
+
+}  // namespace
