@@ -295,12 +295,9 @@ TEST_P(FileSystems, MainJobByteForByte) {
     const FileSystem& fs = GetParam();
     const std::vector<Job> jobs = MainJobs();
     Files files;
-    std::filesystem::create_directory("originals");
     for (const Job& job : jobs) {
         files[job.name] = PatternBytes(job.length, static_cast<unsigned>(files.size()));
-        WriteBytes("originals/" + job.name, files[job.name]);
     }
-    const std::string originals = folder_.Path() + "/originals/";
     Run(files, [&] {
         Problems problems;
         std::string log;
@@ -353,7 +350,8 @@ TEST_P(FileSystems, MainJobByteForByte) {
             const bool notCropped = job.crop > n - job.skip;
             log += testing_support::LogLine(
                 job.name, notCropped ? testing_support::kNotCropped : testing_support::kProcessed);
-            if (ReadBytes(job.name) != ByHand(originals + job.name, job)) {
+            // Made from the backup, which must be the original byte for byte (next).
+            if (ReadBytes(job.name) != ByHand(job.name + ".bak", job)) {
                 problems.Add() << job.name << ": not what tail and head make of it\n";
             }
             if (ReadBytes(job.name + ".bak") != old) {
