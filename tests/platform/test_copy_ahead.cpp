@@ -55,12 +55,16 @@ testing_support::SparsePieces TwoPieces() {
 
 class AllocationAhead : public ::testing::Test {
 protected:
-    // Runs `body` with a fresh ext4 of `megabytes` mounted at "ext4"; skips where the machine
-    // cannot make one.
-    void OnExt4(const std::function<int()>& body, const char* meanings, int megabytes = 32) {
+    // Before any test writes its source files.
+    void SetUp() override {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "needs root, to mount a file system";
         }
+    }
+
+    // Runs `body` with a fresh ext4 of `megabytes` mounted at "ext4"; skips where the machine
+    // cannot make one.
+    void OnExt4(const std::function<int()>& body, const char* meanings, int megabytes = 32) {
         ASSERT_EQ(std::system("command -v mkfs.ext4 >/dev/null"), 0)
             << "mkfs.ext4 is missing: ./scripts/test installs it (Debian package e2fsprogs)";
         const int result = testing_support::InPrivateMountNamespace([&] {
