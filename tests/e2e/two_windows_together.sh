@@ -5,7 +5,7 @@
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 count=20
-size=$((1 << 20))
+size=$((256 << 10))
 for i in $(seq -w 1 $count); do
     e2e_file "f$i.bin" "$size"
 done
