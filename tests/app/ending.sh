@@ -51,7 +51,8 @@ mkdir -p "$work/bin" "$work/files" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM
-cp "$program" "$work/bin/pelbo"
+# A second name where the disk allows one, rather than a copy; nothing here writes to it.
+ln "$program" "$work/bin/pelbo" 2>/dev/null || cp "$program" "$work/bin/pelbo"
 ini="$work/bin/pelbo.ini"
 
 start_program() {

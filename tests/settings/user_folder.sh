@@ -27,7 +27,8 @@ fail() {
 
 chmod 755 "$work"
 mkdir -p "$work/bin" "$work/home/docs" "$work/home/run"
-cp "$program" "$work/bin/pelbo"
+# A second name where the disk allows one, rather than a copy; nothing here writes to it.
+ln "$program" "$work/bin/pelbo" 2>/dev/null || cp "$program" "$work/bin/pelbo"
 chmod 755 "$work/bin"
 chown -R nobody "$work/home"
 chmod 700 "$work/home/run"
