@@ -19,12 +19,10 @@ namespace {
 // MemAvailable of /proc/meminfo in bytes; 0 where it cannot be read.
 std::int64_t AvailableMemory() {
     std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::int64_t kibibytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kibibytes >> unit) {
-        if (key == "MemAvailable:") {
-            return kibibytes * 1024;
+    const std::string key = "MemAvailable:";
+    for (std::string line; std::getline(meminfo, line);) {
+        if (line.compare(0, key.size(), key) == 0) {
+            return std::strtoll(line.c_str() + key.size(), nullptr, 10) * 1024;
         }
     }
     return 0;
