@@ -6,6 +6,11 @@
 set -euo pipefail
 bench="$1"
 scratch="$2"
+# In memory where the machine has a memory file system: the run checks the benchmark, not the
+# disk, and on the disk it would write some hundred MiB each time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch="$(mktemp -d /dev/shm/pelbo-bench-smoke.XXXXXX)"
+fi
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT

@@ -52,7 +52,7 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM
 source "$(dirname "$0")/../support/place_program.bash"
-place_program "$program" "$work/bin"
+place_program "$program" "$work/bin" link
 ini="$work/bin/pelbo.ini"
 
 start_program() {
@@ -118,11 +118,12 @@ first_settings() {
     expect_complete_settings "$work/bin"
 }
 
-# Two files of 32 MiB; skip 10 on, in their folder; a copy slowed down by strace so that the
-# trim of each lasts some seconds. Then both files are selected and Start is pressed.
+# Two files of 4 MiB; skip 10 on, in their folder; a copy slowed down by strace (half a second
+# for each MiB read) so that the trim of each lasts some seconds. Then both files are selected
+# and Start is pressed.
 start_slow_trim() {
-    head -c $((32 << 20)) /dev/urandom >"$work/files/a"
-    head -c $((32 << 20)) /dev/urandom >"$work/files/b"
+    head -c $((4 << 20)) /dev/urandom >"$work/files/a"
+    head -c $((4 << 20)) /dev/urandom >"$work/files/b"
     mkdir "$work/originals"
     cp "$work/files/a" "$work/files/b" "$work/originals/"
     first_settings
@@ -134,7 +135,7 @@ start_slow_trim() {
     wait_windows 1
     local calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
     strace -f -qq -o /dev/null -p "$pelbo_pid" -e trace="$calls" \
-        -e inject="$calls":delay_enter=20000 -P "$work/files/a" -P "$work/files/b" &
+        -e inject="$calls":delay_enter=500000 -P "$work/files/a" -P "$work/files/b" &
     # Starting the run before strace holds every thread would let the trim go at full speed.
     local deadline=$((SECONDS + 30)) status
     for status in /proc/"$pelbo_pid"/task/*/status; do

@@ -263,9 +263,9 @@ expect_trimmed a 10 0
 # the signal's number. The shell starts it with SIGINT as the default, not ignored.
 for signal in TERM:143 INT:130; do
     fresh "SIG${signal%:*} during a large file"
-    random big $((32 << 20))
+    random big $((4 << 20))
     calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
-    strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=100000 -P "$PWD/big" \
+    strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=1000000 -P "$PWD/big" \
         env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" \
         "$program" --skip 10 big >"$work/out" 2>"$work/err" &
     tracer=$!
@@ -287,10 +287,10 @@ done
 # Run in the background by a shell without job control, SIGINT is ignored and stays so;
 # SIGHUP under nohup too.
 fresh "signals ignored from the start"
-random a $((8 << 20))
-random b $((8 << 20))
+random a $((4 << 20))
+random b $((1 << 20))
 calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
-strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=100000 -P "$PWD/a" \
+strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=400000 -P "$PWD/a" \
     env -u DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
 deadline=$((SECONDS + 30))
@@ -310,20 +310,20 @@ expect_trimmed b 10 0
 # On a terminal a run that lasts shows its progress on standard error, redrawn in place and
 # taken away before each file's line; the copy is slowed by strace to last some seconds.
 fresh "the progress line on a terminal"
-random a $((16 << 20))
-random b $((16 << 20))
+random a $((4 << 20))
+random b $((4 << 20))
 cat >"$work/slow" <<SLOW
 export $no_leak_check
-exec strace -f -qq -o /dev/null -e trace=$calls -e inject=$calls:delay_enter=80000 \
+exec strace -f -qq -o /dev/null -e trace=$calls -e inject=$calls:delay_enter=320000 \
     -P "$PWD/a" -P "$PWD/b" "$program" --skip 10 a b
 SLOW
 script -qefc "bash $work/slow" /dev/null >"$work/out" </dev/null || fail "the trim failed"
-progress=$'\r[0-9.]+ (KiB|MiB) of 32.0 MiB, [0-9.]+ (B|KiB|MiB|GiB)/s, [0-9]+ s left\e\[K'
+progress=$'\r[0-9.]+ (KiB|MiB) of 8.0 MiB, [0-9.]+ (B|KiB|MiB|GiB)/s, [0-9]+ s left\e\[K'
 grep -aqE "$progress" "$work/out" || fail "no progress line in: $(od -c "$work/out" | head -8)"
-grep -aqE $'\r\e\[Ka: trimmed from 16777216 to 16777206 bytes' "$work/out" ||
+grep -aqE $'\r\e\[Ka: trimmed from 4194304 to 4194294 bytes' "$work/out" ||
     fail "the progress line was not taken away before the line of a"
 # b may have been copied beside a, with no line shown in between; none may stay in front of it.
-grep -aqE $'^(\r\e\[K)?b: trimmed from 16777216 to 16777206 bytes' "$work/out" ||
+grep -aqE $'^(\r\e\[K)?b: trimmed from 4194304 to 4194294 bytes' "$work/out" ||
     fail "the progress line was not taken away before the line of b"
 expect_trimmed a 10 0
 expect_trimmed b 10 0

@@ -22,10 +22,12 @@ root_main="$E2E_MAIN"
 # nobody's own program, settings, home and runtime folder.
 theirs="$E2E_WORK/nobody"
 mkdir -p "$theirs/program" "$theirs/home" "$theirs/run"
-place_program "$E2E_PROGRAM" "$theirs/program"
 cp "$E2E_PROGRAM_DIR/pelbo.ini" "$theirs/program/"
 chmod 700 "$theirs/run"
 chown -R nobody "$theirs"
+# The program and its module under second names where the disk allows them, rather than
+# copies: they stay root's, given after the chown, and nobody may run them.
+place_program "$E2E_PROGRAM" "$theirs/program" link || e2e_fail "cannot place the program"
 runuser -u nobody -- env -i HOME="$theirs/home" XDG_RUNTIME_DIR="$theirs/run" \
     DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin \
     sh -c 'echo $$ >"$0.tmp" && mv "$0.tmp" "$0" && cd "$1" && exec ./pelbo' \

@@ -77,6 +77,8 @@ e2e_begin() {
     for tool in Xvfb xdotool xprop xwininfo import convert xclip setpriv; do
         command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (./scripts/test installs it)"
     done
+    /usr/bin/python3 -c 'import Xlib.ext.xtest' 2>/dev/null ||
+        e2e_fail "python3-xlib is not installed (./scripts/test installs it)"
     if [ "$E2E_WM" != none ] && ! command -v "$E2E_WM" >/dev/null; then
         e2e_fail "$E2E_WM is not installed (./scripts/test installs it)"
     fi
@@ -317,12 +319,11 @@ e2e_answer() {
     local answered="$WINDOW" deadline=$((SECONDS + E2E_WAIT))
     # A dialog that comes up the moment the one before went may miss keys sent before the
     # window manager has settled its focus; keys that changed nothing are sent again.
-    # Keys go only to the dialog once it has the keyboard: with a second program up, the
-    # window manager may hand it to that one's window in the moment between.
+    # Keys go only to the dialog, while it has the keyboard: with a second program up, the
+    # window manager may hand it to that one's window at any moment.
     while :; do
         e2e_focus "$answered"
-        if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$answered" ]; then
-            e2e_key "$@"
+        if e2e_key_to "$answered" "$@"; then
             ! e2e_poll 3 e2e_window_gone "$title" "$answered" || return 0
         else
             sleep 0.02
@@ -390,6 +391,13 @@ e2e_clipboard() {
 # e2e_type TEXT: types the text into the focused control.
 e2e_type() {
     xdotool type --delay 5 -- "$1"
+}
+
+# e2e_key_to WINDOW KEY...: key presses as e2e_key gives them, made only while WINDOW has the
+# keyboard, which nothing can take from it until the last key (key_to.py holds the X server);
+# false, with nothing pressed, when WINDOW does not have it.
+e2e_key_to() {
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/key_to.py" "$@"
 }
 
 # e2e_click WINDOW X Y [MODIFIER]: a left click at that client position, with ctrl or shift

@@ -4,22 +4,22 @@
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 mib=$((1 << 20))
-# Six files of 4 MiB, then one of 64 MiB. The bytes are written, not holes, which a copy would
+# Six files of 1 MiB, then one of 16 MiB. The bytes are written, not holes, which a copy would
 # skip; the large one has a pattern at each end to tell it from a copy. Each copying call of the
-# program is made 50 ms slower (a copy moves at most 1 MiB a call), so the large file takes
+# program is made 200 ms slower (a copy moves at most 1 MiB a call), so the large file takes
 # seconds: time enough to look at the bar while it is inside it, on a loaded machine too.
-small=$((4 * mib))
+small=$mib
 for i in 1 2 3 4 5 6; do
     head -c "$small" /dev/zero >"$E2E_DATA/f$i.bin"
 done
 big="$E2E_DATA/g.bin"
-big_size=$((64 * mib))
+big_size=$((16 * mib))
 { e2e_pattern 0 1000; head -c $((big_size - 2000)) /dev/zero; e2e_pattern 0 1000; } >"$big"
 e2e_file h.bin 100
 total=$((6 * small + big_size + 100))
 e2e_ini 5=1 6=1 11=1
 e2e_launch
-e2e_slow_copies 50000
+e2e_slow_copies 200000
 e2e_key ctrl+a Return
 
 # Each look: how many files are done (their backups are there), the bar, and that count

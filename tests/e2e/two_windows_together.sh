@@ -5,7 +5,7 @@
 source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 count=20
-size=$((1 << 20))
+size=$((256 << 10))
 for i in $(seq -w 1 $count); do
     e2e_file "f$i.bin" "$size"
 done
@@ -18,13 +18,12 @@ e2e_launch_again
 second_pid="$E2E_PROGRAM_PID"
 second_main="$E2E_MAIN"
 
-# press_in WINDOW KEY: presses KEY once WINDOW has the keyboard; false when it did not get it.
-# With two programs up, the window manager may give the focus to the other one's window in the
-# moment between, where an Escape would press Exit.
+# press_in WINDOW KEY: gives WINDOW the keyboard and presses KEY there; false when it did not
+# get it. With two programs up, the window manager may give the focus to the other one's window
+# at any moment, where an Escape would press Exit: the key is pressed only while WINDOW has it.
 press_in() {
     e2e_focus "$1"
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || return 1
-    e2e_key "$2"
+    e2e_key_to "$1" "$2"
 }
 
 # answer_shown PID TITLE KEY: where that program shows TITLE, presses KEY there and waits for

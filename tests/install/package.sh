@@ -12,7 +12,15 @@ fail() {
     exit 1
 }
 
-"$source/scripts/package" "$folder/build" >"$folder/package.log" 2>&1 ||
+# The package is built where ./scripts/package builds it, build-package/ in the source: the
+# tests of a second build tree (the sanitizer build's) then rebuild only what changed since,
+# rather than the whole program once more. One of them at a time builds there.
+build="$source/build-package"
+mkdir -p "$build"
+exec 9>"$build/.package-test-lock"
+flock 9
+rm -f "$build"/pelbo_*.deb
+"$source/scripts/package" "$build" >"$folder/package.log" 2>&1 ||
     fail "scripts/package: $(tail -n 30 "$folder/package.log")"
 package="$(tail -n 1 "$folder/package.log")"
 [ -f "$package" ] || fail "scripts/package made no package: $(tail -n 30 "$folder/package.log")"

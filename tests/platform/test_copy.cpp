@@ -114,7 +114,7 @@ TEST(CopyBytes, HolesStayHolesAndEveryByteIsRight) {
     TempFolder folder;
     const std::int64_t mib = 1 << 20;
     const std::string head = PatternBytes(5000, 1);
-    const std::string middle = PatternBytes(3 * mib, 2);
+    const std::string middle = PatternBytes(mib + 3000, 2);  // over one chunk
     WriteSparseFile("source", 64 * mib, {{0, head}, {20 * mib, middle}});
     {
         auto source = platform::ByteReader::Open("source");
@@ -167,7 +167,7 @@ TEST(CopyBytes, ALengthChangedSinceTheOpeningIsReadAgain) {
     WriteSparseFile("sparse", 8 << 20,
                     {{0, PatternBytes(5000, 5)}, {4 << 20, PatternBytes(5000, 6)}});
     WriteBytes("growing", PatternBytes(1000, 7));
-    const std::string grown = PatternBytes(3 << 20, 7);
+    const std::string grown = PatternBytes((1 << 20) + 1000, 7);  // over one chunk
     auto sparse = platform::ByteReader::Open("sparse");
     auto growing = platform::ByteReader::Open("growing");
     ASSERT_EQ(::truncate("sparse", 4 << 20), 0);
@@ -177,7 +177,7 @@ TEST(CopyBytes, ALengthChangedSinceTheOpeningIsReadAgain) {
                   [&] { platform::CopyBytes(sparse, 100, (8 << 20) - 100, shortTarget); }),
               62);
     auto wholeTarget = platform::ByteWriter::CreateNew("whole", 0600);
-    platform::CopyBytes(growing, 0, 3 << 20, wholeTarget);
+    platform::CopyBytes(growing, 0, static_cast<std::int64_t>(grown.size()), wholeTarget);
     wholeTarget.Close();
     EXPECT_TRUE(ReadBytes("whole") == grown);
 }

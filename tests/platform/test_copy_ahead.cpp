@@ -55,15 +55,21 @@ testing_support::SparsePieces TwoPieces() {
 
 class AllocationAhead : public ::testing::Test {
 protected:
-    // Runs `body` with a fresh ext4 mounted at "ext4"; skips where the machine cannot make one.
-    void OnExt4(const std::function<int()>& body, const char* meanings) {
+    // Before any test writes its source files.
+    void SetUp() override {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "needs root, to mount a file system";
         }
+    }
+
+    // Runs `body` with a fresh ext4 of `megabytes` mounted at "ext4"; skips where the machine
+    // cannot make one.
+    void OnExt4(const std::function<int()>& body, const char* meanings, int megabytes = 32) {
         ASSERT_EQ(std::system("command -v mkfs.ext4 >/dev/null"), 0)
             << "mkfs.ext4 is missing: ./scripts/test installs it (Debian package e2fsprogs)";
-        const int result = testing_support::InPrivateMountNamespace(
-            [&] { return testing_support::MountExt4("ext4.img", "ext4", 32) ? body() : kNoExt4; });
+        const int result = testing_support::InPrivateMountNamespace([&] {
+            return testing_support::MountExt4("ext4.img", "ext4", megabytes) ? body() : kNoExt4;
+        });
         if (result == -1 || result == kNoExt4) {
             GTEST_SKIP() << "this machine refuses a loop-mounted ext4 in a private mount namespace";
         }
@@ -138,16 +144,16 @@ TEST_F(AllocationAhead, ARefusalLeavesTheCopyWhole) {
         "4 EINTR");
 }
 
-// More than the disk holds: disk full, nothing left behind, all the room back, and the next
-// copy that fits is whole.
+// More than the disk holds (20 MiB on 16): disk full, nothing left behind, all the room back,
+// and the next copy that fits is whole.
 TEST_F(AllocationAhead, TooLittleRoomEndsWithDiskFullAndGivesTheRoomBack) {
-    const std::string bytes = PatternBytes(40 * kMiB);
+    const std::string bytes = PatternBytes(20 * kMiB);
     WriteBytes("source", bytes);
     OnExt4(
         [&] {
             SyncExt4();
             const std::int64_t before = FreeBlocks("ext4");
-            if (CopyToNewFile("source", 1000, 40 * kMiB - 1000, "ext4/target") != 61) {
+            if (CopyToNewFile("source", 1000, 20 * kMiB - 1000, "ext4/target") != 61) {
                 return 1;
             }
             SyncExt4();
@@ -160,7 +166,7 @@ TEST_F(AllocationAhead, TooLittleRoomEndsWithDiskFullAndGivesTheRoomBack) {
             }
             return 0;
         },
-        "1 not disk full, 2 file or blocks left behind, 3 next copy wrong");
+        "1 not disk full, 2 file or blocks left behind, 3 next copy wrong", 16);
 }
 
 }  // namespace

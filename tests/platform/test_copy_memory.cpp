@@ -33,13 +33,13 @@ namespace {
 
 TEST(CopyWithoutMemory, EndsWithOutOfMemoryAndWritesNothing) {
     testing_support::TempFolder folder;
-    testing_support::WriteBytes("source", testing_support::PatternBytes((3u << 20) + 10));
+    testing_support::WriteBytes("source", testing_support::PatternBytes((1u << 20) + 20));
     platform::SetLargeCopy(platform::LargeCopy::ReadWriteLoop);
     refuseLargeBlocks = true;
     const platform::ErrorNumber failure = testing_support::ErrorOf([] {
         auto source = platform::ByteReader::Open("source");
         auto target = platform::ByteWriter::CreateNew("target", 0600);
-        platform::CopyBytes(source, 10, 3 << 20, target, {});
+        platform::CopyBytes(source, 10, (1 << 20) + 5, target, {});  // over one buffer
         target.Close();
     });
     refuseLargeBlocks = false;

@@ -33,7 +33,9 @@ using testing_support::WriteBytes;
 
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr std::int64_t kOffset = 1000;  // off the page grid, as most skips are
-constexpr std::int64_t kCount = 3 * kMiB + 77;
+// Two pipefuls of a MiB and some bytes more: a fault at the second emptying still leaves a
+// part to copy after it.
+constexpr std::int64_t kCount = 2 * kMiB + 77;
 
 // Copies the range from "source" into a new file `target`; the platform error number, or 0.
 platform::ErrorNumber Copy(const std::string& target, const platform::CopyProgress& progress = {}) {
@@ -148,7 +150,7 @@ TEST_P(DiskFull, EndsWithDiskFullAndTheNextCopyIsWhole) {
     std::filesystem::create_directory(small);
     const std::string expected = Expected(bytes_);
     const int result = testing_support::InPrivateMountNamespace([&] {
-        if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2M") != 0) {
+        if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1M") != 0) {
             return 100;
         }
         if (Copy("small/target") != 61) {

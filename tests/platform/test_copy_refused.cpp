@@ -46,9 +46,9 @@ protected:
 TEST_P(RefusedCopies, GoOnAnotherWayOrEndWithTheirNumber) {
     const auto& c = GetParam();
     const bool large = c.call.number == SYS_ioctl;
-    const std::string bytes = PatternBytes(large ? (3u << 20) + 4096 : 5000);
+    const std::string bytes = PatternBytes(large ? (1u << 20) + 8192 : 5000);
     const std::int64_t offset = large ? 4096 : 10;
-    const std::int64_t count = large ? 3 << 20 : 1000;
+    const std::int64_t count = large ? (1 << 20) + 4096 : 1000;  // a block over the chunk
     testing_support::WriteBytes("source", bytes);
     const int result = testing_support::WithRefusedCalls({c.call}, [&] {
         try {

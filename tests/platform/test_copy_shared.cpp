@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/mount_namespace.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
 
@@ -75,16 +76,18 @@ std::string WriteCaseFile(const SharedCase& c) {
 // Each case in a child process: 0 passed, 100 the machine cannot make the file system,
 // another number for each way of going wrong.
 int TrimOnXfs(const std::string& folder, const SharedCase& c) {
-    const std::string image = folder + "/xfs.img";
+    const std::string image = testing_support::ImagePath(folder + "/xfs.img", 400);
     const std::string point = folder + "/xfs";
     std::filesystem::create_directory(point);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    const bool mounted =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
         std::system(("truncate -s 400M " + image + " && mkfs.xfs -q -f -m reflink=1 " + image +
                      " >/dev/null 2>&1 && mount -o loop " + image + " " + point +
                      " >/dev/null 2>&1")
-                        .c_str()) != 0 ||
-        ::chdir(point.c_str()) != 0) {
+                        .c_str()) == 0;
+    ::unlink(image.c_str());
+    if (!mounted || ::chdir(point.c_str()) != 0) {
         return 100;
     }
     const std::string bytes = WriteCaseFile(c);

@@ -49,20 +49,20 @@ protected:
 
 // Through the buffer, 4099 bytes a call, the copy from an odd offset comes out whole.
 TEST_F(ShortWrites, ACopyThroughTheBufferGoesOnWhereEachWriteStopped) {
-    const std::string bytes = PatternBytes((3u << 20) + 20);
+    const std::string bytes = PatternBytes((1u << 20) + 20);
     WriteBytes("source", bytes);
     platform::SetLargeCopy(platform::LargeCopy::ReadWriteLoop);
     writeLimit = 4099;
     {
         auto source = platform::ByteReader::Open("source");
         auto target = platform::ByteWriter::CreateNew("target", 0600);
-        platform::CopyBytes(source, 7, (3 << 20) + 5, target, {});
+        platform::CopyBytes(source, 7, (1 << 20) + 5, target, {});  // over one buffer
         target.Close();
     }
     writeLimit = 0;
     const std::string copied = ReadBytes("target");
-    ASSERT_EQ(copied.size(), (3u << 20) + 5);
-    EXPECT_TRUE(copied == bytes.substr(7, (3u << 20) + 5));
+    ASSERT_EQ(copied.size(), (1u << 20) + 5);
+    EXPECT_TRUE(copied == bytes.substr(7, (1u << 20) + 5));
 }
 
 // Three bytes a call, the last call of the second line one byte: each line still comes out

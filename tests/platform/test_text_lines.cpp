@@ -47,10 +47,11 @@ TEST(BoundedLines, ALineBeyondTheLimitComesBackCutOneBytePastIt) {
 }
 
 // Without a limit a line of any length is read whole; with one, reading stops just past it.
+// The line is a hole, read as zero bytes: as long a line, with nothing written to the disk.
 TEST(BoundedLines, AFiftyMiBLineIsReadWholeOrCutAtTheLimit) {
     const TempFolder folder;
-    const std::string huge(50 << 20, 'x');
-    WriteBytes("t.txt", huge + "\nend\n");
+    const std::string huge(50 << 20, '\0');
+    testing_support::WriteSparseFile("t.txt", (50 << 20) + 5, {{50 << 20, "\nend\n"}});
     auto in = platform::TextReader::Open("t.txt");
     EXPECT_EQ(in.ReadLine(), huge);
     EXPECT_EQ(in.ReadLine(), "end");

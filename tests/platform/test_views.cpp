@@ -220,7 +220,7 @@ TEST_F(FileListSelection, AnotherPathShowsItsFilesWithNothingSelected) {
 
 // The list is not limited to what a 16-bit count could hold.
 TEST(FileList, AFolderOfFortyThousandFilesIsListedWhole) {
-    testing_support::TempFolder folder;
+    testing_support::TempFolder folder(testing_support::TempFolder::Place::InMemory);
     constexpr int kFiles = 40000;
     testing_support::MakeNumberedFiles(kFiles, "");
     platform::Window window("frmTest");

@@ -362,10 +362,10 @@ TEST_F(SettingsTest, ALineOfFourKiBAndAFileOfSixtyFourKiBAreRead) {
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
-// Fifty MiB without a line break, as a broken disk or a stray copy might leave: the file is
-// judged by its size and deleted without being read.
+// A MiB without a line break, far beyond any settings file, as a broken disk or a stray copy
+// might leave: the file is judged by its size and deleted without being read.
 TEST_F(SettingsTest, AHugeFileOfOneLineIsOfTheWrongShape) {
-    WriteBytes(programFolder_ + "/pelbo.ini", "pelbo 1.0 ini file" + std::string(50 << 20, 'x'));
+    WriteBytes(programFolder_ + "/pelbo.ini", "pelbo 1.0 ini file" + std::string(1 << 20, 'x'));
     Code::LoadSettings(*form_);
     EXPECT_FALSE(Exists(programFolder_ + "/pelbo.ini"));
     ExpectDesignState();

@@ -28,7 +28,7 @@ fail() {
 chmod 755 "$work"
 mkdir -p "$work/bin" "$work/home/docs" "$work/home/run"
 source "$(dirname "$0")/../support/place_program.bash"
-place_program "$program" "$work/bin"
+place_program "$program" "$work/bin" link
 chmod -R go+rX "$work/lib"
 chmod 755 "$work/bin"
 chown -R nobody "$work/home"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # as_another_user.sh TEST-PROGRAM: runs a test program as the user nobody, for whom access
 # rights are checked (root passes every write check, so as root the tests that depend on them
-# prove little). The program is copied first into a folder nobody may enter, since the build
+# prove little). The program is put first into a folder nobody may enter, since the build
 # folder may be in a home folder open to its owner only; nobody gets a home and a temporary
 # folder of its own there. Skipped when not run by root: then the tests ran as an ordinary user
 # already.
@@ -13,7 +13,8 @@ command -v runuser >/dev/null || { echo "FAIL: runuser is not installed" >&2; ex
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-cp "$program" "$work/"
+# A second name where the disk allows one, rather than a copy of some ten MiB each time.
+ln "$program" "$work/" 2>/dev/null || cp "$program" "$work/"
 mkdir "$work/home"
 chown nobody "$work/home"
 cd "$work/home"

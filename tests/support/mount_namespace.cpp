@@ -1,14 +1,34 @@
 #include "support/mount_namespace.h"
 
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace testing_support {
+
+namespace {
+
+// MemAvailable of /proc/meminfo in bytes; 0 where it cannot be read.
+std::int64_t AvailableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    const std::string key = "MemAvailable:";
+    for (std::string line; std::getline(meminfo, line);) {
+        if (line.compare(0, key.size(), key) == 0) {
+            return std::strtoll(line.c_str() + key.size(), nullptr, 10) * 1024;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 int InPrivateMountNamespace(const std::function<int()>& body) {
     const pid_t child = ::fork();
@@ -27,13 +47,32 @@ int InPrivateMountNamespace(const std::function<int()>& body) {
     return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }
 
+std::string ImagePath(const std::string& name, int megabytes) {
+    const std::int64_t bytes = std::int64_t{megabytes} << 20;
+    struct statvfs room {};
+    if (::statvfs("/dev/shm", &room) == 0 &&
+        static_cast<std::int64_t>(room.f_bavail * room.f_frsize) >= bytes &&
+        AvailableMemory() >= bytes) {
+        std::string path = "/dev/shm/pelbo-image-XXXXXX";
+        const int fd = ::mkstemp(path.data());
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+    }
+    return name;
+}
+
 bool MountExt4(const std::string& image, const std::string& point, int megabytes) {
     std::filesystem::create_directory(point);
-    const std::string command = "truncate -s " + std::to_string(megabytes) + "M '" + image +
-                                "' && mkfs.ext4 -q -F -b 4096 '" + image +
-                                "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + point +
+    const std::string path = ImagePath(image, megabytes);
+    const std::string command = "truncate -s " + std::to_string(megabytes) + "M '" + path +
+                                "' && mkfs.ext4 -q -F -b 4096 '" + path +
+                                "' >/dev/null 2>&1 && mount -o loop '" + path + "' '" + point +
                                 "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    const bool mounted = std::system(command.c_str()) == 0;
+    ::unlink(path.c_str());
+    return mounted;
 }
 
 }  // namespace testing_support

@@ -46,8 +46,11 @@ void RemoveTree(int at, const std::string& name) {
 
 }  // namespace
 
-TempFolder::TempFolder() : previous_(std::filesystem::current_path().string()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelbo-test-XXXXXX").string();
+TempFolder::TempFolder(Place place) : previous_(std::filesystem::current_path().string()) {
+    const bool inMemory = place == Place::InMemory && ::access("/dev/shm", W_OK | X_OK) == 0;
+    const std::filesystem::path parent =
+        inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / "pelbo-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary folder");
     }

@@ -11,7 +11,11 @@ namespace testing_support {
 // A fresh folder that is the current folder for the test's lifetime; removed afterwards.
 class TempFolder {
 public:
-    TempFolder();
+    // InMemory is for a test of many files on no disk in particular: /dev/shm where the
+    // machine has it, so that their bookkeeping is not written to a disk.
+    enum class Place { TemporaryFolder, InMemory };
+
+    explicit TempFolder(Place place = Place::TemporaryFolder);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -175,7 +175,7 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
 INSTANTIATE_TEST_SUITE_P(EveryStep, KilledTrims,
                          ::testing::Values(CrashCase{"small", 5000, false},
                                            CrashCase{"small_with_older_backup", 5000, true},
-                                           CrashCase{"large_copy", (6u << 20) + 77, true},
+                                           CrashCase{"large_copy", (1u << 20) + 77, true},
                                            CrashCase{"without_hard_links", 5000, true, true},
                                            CrashCase{"long_name", 5000, true, false, LongName()}),
                          [](const auto& test) { return std::string(test.param.name); });

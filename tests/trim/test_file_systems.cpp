@@ -70,28 +70,30 @@ void PrintTo(const FileSystem& fs, std::ostream* out) {
     *out << fs.name;
 }
 
+constexpr int kLargestImage = 320;  // MiB, that of XFS, which wants 300 at least
+
 constexpr const char* kExt4 =
-    "truncate -s 128M fs.img && mkfs.ext4 -q -F fs.img && mount -o loop fs.img fs";
+    "truncate -s 128M \"$IMG\" && mkfs.ext4 -q -F \"$IMG\" && mount -o loop \"$IMG\" fs";
 
 const FileSystem kFileSystems[] = {
     {"ext4", {{"mkfs.ext4", "e2fsprogs"}}, false, kExt4, ""},
     {"xfs",
      {{"mkfs.xfs", "xfsprogs"}},
      false,
-     "truncate -s 320M fs.img && mkfs.xfs -q -f fs.img && mount -o loop fs.img fs",
+     "truncate -s 320M \"$IMG\" && mkfs.xfs -q -f \"$IMG\" && mount -o loop \"$IMG\" fs",
      ""},
     {"btrfs",
      {{"mkfs.btrfs", "btrfs-progs"}},
      false,
      // 256M: a small btrfs keeps much of its room for its own metadata.
-     "truncate -s 256M fs.img && mkfs.btrfs -q -f fs.img && mount -o loop fs.img fs",
+     "truncate -s 256M \"$IMG\" && mkfs.btrfs -q -f \"$IMG\" && mount -o loop \"$IMG\" fs",
      ""},
     {"tmpfs", {}, false, "mount -t tmpfs -o size=128m tmpfs fs", ""},
     // exfat-fuse run by root wants a block device: a loop device, let go once mounted.
     {"exfat",
      {{"mkfs.exfat", "exfatprogs"}, {"mount.exfat-fuse", "exfat-fuse"}},
      true,
-     "truncate -s 128M fs.img && mkfs.exfat fs.img && d=$(losetup -f --show fs.img) && "
+     "truncate -s 128M \"$IMG\" && mkfs.exfat \"$IMG\" && d=$(losetup -f --show \"$IMG\") && "
      "{ mount.exfat-fuse \"$d\" fs; r=$?; losetup -d \"$d\"; exit $r; }",
      "",
      false,
@@ -102,7 +104,7 @@ const FileSystem kFileSystems[] = {
     {"ntfs",
      {{"mkntfs", "ntfs-3g"}, {"ntfs-3g", "ntfs-3g"}},
      true,
-     "truncate -s 128M fs.img && mkntfs -q -F -f fs.img && ntfs-3g fs.img fs",
+     "truncate -s 128M \"$IMG\" && mkntfs -q -F -f \"$IMG\" && ntfs-3g \"$IMG\" fs",
      "",
      false,
      true,
@@ -112,7 +114,7 @@ const FileSystem kFileSystems[] = {
     {"fat",
      {{"mkfs.fat", "dosfstools"}, {"fusefat", "fusefat"}},
      true,
-     "truncate -s 128M fs.img && mkfs.fat fs.img && fusefat -o rw+ fs.img fs",
+     "truncate -s 128M \"$IMG\" && mkfs.fat \"$IMG\" && fusefat -o rw+ \"$IMG\" fs",
      "",
      false,
      false,
@@ -182,7 +184,12 @@ int OnFileSystem(const FileSystem& fs, const Files& files, const std::function<i
     return testing_support::InPrivateMountNamespace([&]() -> int {
         std::string reason;
         std::filesystem::create_directory("fs");
-        if (!Shell(fs.before, reason)) {
+        // The image, if the case makes one, is named by $IMG; once mounted, it is held open.
+        const std::string image = testing_support::ImagePath("fs.img", kLargestImage);
+        ::setenv("IMG", image.c_str(), 1);
+        const bool mounted = Shell(fs.before, reason);
+        ::unlink(image.c_str());
+        if (!mounted) {
             Note("reason", reason);
             return kCannotMount;
         }
@@ -302,12 +309,9 @@ TEST_P(FileSystems, MainJobByteForByte) {
     const FileSystem& fs = GetParam();
     const std::vector<Job> jobs = MainJobs();
     Files files;
-    std::filesystem::create_directory("originals");
     for (const Job& job : jobs) {
         files[job.name] = PatternBytes(job.length, static_cast<unsigned>(files.size()));
-        WriteBytes("originals/" + job.name, files[job.name]);
     }
-    const std::string originals = folder_.Path() + "/originals/";
     Run(files, [&] {
         Problems problems;
         std::string log;
@@ -360,7 +364,8 @@ TEST_P(FileSystems, MainJobByteForByte) {
             const bool notCropped = job.crop > n - job.skip;
             log += testing_support::LogLine(
                 job.name, notCropped ? testing_support::kNotCropped : testing_support::kProcessed);
-            if (ReadBytes(job.name) != ByHand(originals + job.name, job)) {
+            // Made from the backup, which must be the original byte for byte (next).
+            if (ReadBytes(job.name) != ByHand(job.name + ".bak", job)) {
                 problems.Add() << job.name << ": not what tail and head make of it\n";
             }
             if (ReadBytes(job.name + ".bak") != old) {

@@ -86,7 +86,7 @@ TEST_P(FailedTrims, PutTheFileBackAsItWas) {
 }
 
 constexpr std::size_t kSmall = 5000;
-constexpr std::size_t kLarge = (3u << 20) + 77;
+constexpr std::size_t kLarge = (1u << 20) + 77;  // a second chunk of 67 bytes, after the skip
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, FailedTrims,

@@ -912,11 +912,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"0x10", std::nullopt}, NumberCase{"1e3", std::nullopt},
                       NumberCase{"- 1", std::nullopt}));
 
-// The counts are not limited to 16 bits: an entry beyond 32,767 is reached.
+// The counts are not limited to 16 bits: an entry beyond 32,767 is reached. Only that entry has
+// bytes to trim; the others are empty, so the folder costs no data blocks.
 TEST_F(StartCommand, AnEntryBeyondThe16BitRangeOfAFolderOfFortyThousandIsProcessed) {
+    const testing_support::TempFolder inMemory(testing_support::TempFolder::Place::InMemory);
     constexpr int kFiles = 40000;
-    testing_support::MakeNumberedFiles(kFiles, "abc");
-    File1.Refresh();
+    testing_support::MakeNumberedFiles(kFiles, "");
+    WriteBytes("f39999", "abc");
+    File1.SetPath(inMemory.Path());
     ASSERT_EQ(File1.ListCount(), kFiles);
     File1.SetSelected(kFiles - 1, true);
     dialogs.Answer(PromptAnswer::Ok);

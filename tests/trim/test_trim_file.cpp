@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"crop_more_than_kept", 100, 10, 91, Code::TrimNotCropped, 0, 10, 90},
         TrimCase{"negative_crop_means_none", 100, 10, -5, Code::TrimProcessed, -5, 10, 90},
         TrimCase{"crop_only", 100, 0, 1, Code::TrimProcessed, 1, 0, 1},
-        TrimCase{"beyond_one_chunk", (3u << 20) + 11, 7, 0, Code::TrimProcessed, 0, 7,
-                 (3u << 20) + 4}),
+        TrimCase{"beyond_one_chunk", (1u << 20) + 11, 7, 0, Code::TrimProcessed, 0, 7,
+                 (1u << 20) + 4}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A failure at any step, from the length query to a failed close(), is passed on and leaves

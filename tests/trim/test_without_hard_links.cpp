@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 // group and attributes too, and the time of the trim.
 TEST(CopiedBackup, KeepsTheOldFilesGroupBitsAttributesAndTime) {
     testing_support::TempFolder folder;
-    const std::string old = PatternBytes(3u << 20, 4);  // more than one piece of copying
+    const std::string old = PatternBytes((1u << 20) + 4096, 4);  // more than one piece of copying
     WriteBytes("file", old);
     const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
     ASSERT_EQ(::chown("file", ::geteuid(), group), 0);
