@@ -82,7 +82,9 @@ std::string Outcome(std::int64_t length, std::int32_t skipCount, std::int32_t cr
 
 std::string PreviewText(const std::string& fileName, const platform::FileEnds& ends,
                         const std::string& skipText, const std::string& cropText) {
-    std::string text = "\"" + platform::DisplayName(fileName) + "\": " + Bytes(ends.length) + "\n";
+    std::string text = "\"";
+    text += platform::DisplayName(fileName);
+    text += "\": " + Bytes(ends.length) + "\n";
     const std::optional<std::int32_t> skipCount = FieldNumber(skipText);
     const std::optional<std::int32_t> cropLength = FieldNumber(cropText);
     std::int64_t keptFrom = 0;  // the whole file, unless the trim would drop some of it

@@ -499,8 +499,9 @@ TEST_P(FileSystems, AKillAtEveryNamingStepLosesNothing) {
     constexpr int kFiles = 60;
     Files files;
     for (int i = 0; i < kFiles; ++i) {
-        files["k" + std::to_string(i)] = PatternBytes(5000, static_cast<unsigned>(i));
-        files["k" + std::to_string(i) + ".bak"] = "an older backup";
+        const std::string name = std::string("k").append(std::to_string(i));
+        files[name] = PatternBytes(5000, static_cast<unsigned>(i));
+        files[name + ".bak"] = "an older backup";
     }
     Run(files, [&] {
         Problems problems;

@@ -55,18 +55,22 @@ TEST_P(HiddenNames, AreAtMostAFileNameLongAndTheSameInEveryVersion) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HiddenNames,
     ::testing::Values(
-        LongName{"ascii_248", 248, false, "." + std::string(248, 'a') + ".pelbo"},
-        LongName{"ascii_249", 249, false, "." + std::string(230, 'a') + ".f44defda8e71d894.pelbo~"},
-        LongName{"ascii_250", 250, false, "." + std::string(230, 'a') + ".924785600b73a84f.pelbo~"},
-        LongName{"ascii_251", 251, false, "." + std::string(230, 'a') + ".032fd0337586c62a.pelbo~"},
+        LongName{"ascii_248", 248, false, std::string(".") + std::string(248, 'a') + ".pelbo"},
+        LongName{"ascii_249", 249, false,
+                 std::string(".") + std::string(230, 'a') + ".f44defda8e71d894.pelbo~"},
+        LongName{"ascii_250", 250, false,
+                 std::string(".") + std::string(230, 'a') + ".924785600b73a84f.pelbo~"},
+        LongName{"ascii_251", 251, false,
+                 std::string(".") + std::string(230, 'a') + ".032fd0337586c62a.pelbo~"},
         LongName{"multi_byte_248", 248, true,
-                 "." + std::string(229, 'a') + "\xC3\xA9" + std::string(17, 'a') + ".pelbo"},
+                 std::string(".") + std::string(229, 'a') + "\xC3\xA9" + std::string(17, 'a') +
+                     ".pelbo"},
         LongName{"multi_byte_249", 249, true,
-                 "." + std::string(229, 'a') + ".eee5d72254740c6e.pelbo~"},
+                 std::string(".") + std::string(229, 'a') + ".eee5d72254740c6e.pelbo~"},
         LongName{"multi_byte_250", 250, true,
-                 "." + std::string(229, 'a') + ".64989e5581307d7d.pelbo~"},
+                 std::string(".") + std::string(229, 'a') + ".64989e5581307d7d.pelbo~"},
         LongName{"multi_byte_251", 251, true,
-                 "." + std::string(229, 'a') + ".1fd2274a85649694.pelbo~"}),
+                 std::string(".") + std::string(229, 'a') + ".1fd2274a85649694.pelbo~"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
