@@ -133,6 +133,9 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
     }
     Ratio(results, "window", kPelbo, "the command line", 1.05,
           "Pelbo window: start, options, select, Start, Done");
+    // Sizes beside the names may cost the list little more than the names alone did.
+    Ratio(results, "list", "the same list painting names alone", "names alone", 1.1,
+          "Pelbo file list: set the folder, paint, sizes beside names");
     // Memory: each process's peak, the shell's and the libraries' included. What the trim
     // itself adds is the command line's peak on any job over its peak for one tiny file.
     double tiny = 0;
