@@ -65,6 +65,11 @@ Job FileListJob(const std::string& parent, int count) {
                                  false, files, count, ""));
     job.tools.push_back(ListTool("the same list painting names alone (as before the sizes)", true,
                                  files, count, " names-only"));
+    // The two differ by the drawing of the rows in view, under a millisecond of a process of
+    // half a second; the medians of more runs keep the machine's noise from the ratio.
+    for (auto& tool : job.tools) {
+        tool.runs = 15;
+    }
     return job;
 }
 
