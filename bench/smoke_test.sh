@@ -64,7 +64,7 @@ for fs in tmpfs XFS "XFS reflink" btrfs; do
 done
 grep -q "keeps the holes" "$scratch/table.txt" || fail "the sparse copy lost its holes"
 grep -q "^Targets" "$scratch/table.txt" || fail "no targets"
-grep -q "shown in the file list (.*): within 1.10 x names alone: " "$scratch/table.txt" ||
+grep -q "shown in the file list (.*): best run within 1.10 x names alone's: " "$scratch/table.txt" ||
     fail "no target for the file list"
 
 [ "$(grep -vc '^#' "$scratch/growth-size.dat")" = 6 ] || fail "growth-size.dat is not 6 sizes"
