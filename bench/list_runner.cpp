@@ -51,10 +51,9 @@ void Run(const std::string& folder, int count, bool namesOnly) {
     // The main window's list at its first size.
     list.Move(0, 0, 3735, 2820);
     auto* widget = testing_support::Find<QListWidget>(window, "File1");
-    QStyledItemDelegate plain;
     if (namesOnly) {
         // Painting asks for the delegate of the column first; the list's own stays its default.
-        widget->setItemDelegateForColumn(0, &plain);
+        widget->setItemDelegateForColumn(0, new QStyledItemDelegate(widget));
     }
     PaintCounter painted;
     widget->viewport()->installEventFilter(&painted);
