@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "file_list_job.h"
 #include "trim/trim.h"
 
 namespace bench {
@@ -203,7 +204,8 @@ Sizes::Sizes(double f)
       sparse(Scaled(5 * GiB, f, 640 * KiB)),
       sparsePiece(Scaled(MiB, f, 4 * KiB)),
       manyFiles(std::max(10, static_cast<int>(std::lround(100 * f)))),
-      manySize(Scaled(16 * MiB, f, 64 * KiB)) {}
+      manySize(Scaled(16 * MiB, f, 64 * KiB)),
+      listedFiles(std::max(10, static_cast<int>(std::lround(100000 * f)))) {}
 
 std::string SizeText(std::int64_t bytes) {
     char text[32];
@@ -483,6 +485,7 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
                           return ManyFilesJob("", files, 1000);
                       }});
     makers.push_back({"small", [=] { return SmallFilesJob(parent, sizes, runs); }});
+    makers.push_back({"list", [=] { return FileListJob(parent, sizes.listedFiles); }});
     makers.push_back({"startup", [=] { return StartUpJob(RandomFixture(parent, "tiny", 100)); }});
     makers.push_back({"sparse-crop", [=] { return SparseCropJob(sparse()); }});
     makers.push_back({"sparse-nocrop", [=] {

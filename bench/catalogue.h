@@ -25,6 +25,7 @@ struct Sizes {
     std::int64_t sparsePiece;  // each of its ten pieces of data (1 MiB)
     int manyFiles;             // how many files of a middle size (100)
     std::int64_t manySize;     // each 16 MiB
+    int listedFiles;           // how many files in the folder the file list shows (100,000)
 };
 
 // A file to trim. Pelbo trims it under `name`; the other tools read `source`, a second hard

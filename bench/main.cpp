@@ -46,7 +46,7 @@ struct Options {
         "  --folder DIR scratch folder for the fixtures; removed afterwards\n"
         "  --csv FILE   also write the table as CSV\n"
         "  --only JOBS  only the jobs whose keys start so: crop window nocrop many small\n"
-        "               startup sparse-crop sparse-nocrop tmpfs-crop tmpfs-nocrop tmpfs-many\n"
+        "               list startup sparse-crop sparse-nocrop tmpfs-crop tmpfs-nocrop tmpfs-many\n"
         "               xfs-crop xfs-nocrop xfs-many xfs-reflink-shared-crop\n"
         "               xfs-reflink-shared-nocrop xfs-reflink-nocrop btrfs-crop btrfs-nocrop\n"
         "               btrfs-shared-nocrop btrfs-many\n");

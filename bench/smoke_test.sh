@@ -46,14 +46,14 @@ awk -F'"' 'NR > 1 {
 grep -q "^- load average over the last minute: quiet .*, busy .* (beside .* spinning" \
     "$scratch/busy.txt" || fail "the busy run does not say its load"
 for job in "skip 1000, crop" "skip 1000, no crop" ", window" "files of 4 KiB, skip 10" \
-    "files of [0-9]* [KM]iB, skip 1000" \
+    "files of [0-9]* [KM]iB, skip 1000" "files, shown in the file list" \
     "byte file, skip 10, the start-up" "sparse, skip 100, crop 1000" "sparse, skip 100, no crop"; do
     grep -q "$job.*Pelbo" "$scratch/table.csv" || fail "no Pelbo row for \"$job\""
 done
 for tool in "Pelbo command line" "all files named at once" \
     "dd bs=1M" "tail | head" "write-only floor" "cp (whole file)" "sh loop" \
     "dd bs=1M conv=sparse" "Pelbo window" "1 MiB read/write loop" "memory copy" \
-    "dd bs=1M, one file after another" "dd bs=1M, 8 at once"; do
+    "dd bs=1M, one file after another" "dd bs=1M, 8 at once" "painting names alone"; do
     grep -qF "$tool" "$scratch/table.csv" || fail "no row for \"$tool\""
 done
 # As root with the mkfs tools the jobs on other file systems run, otherwise the table says
@@ -64,6 +64,8 @@ for fs in tmpfs XFS "XFS reflink" btrfs; do
 done
 grep -q "keeps the holes" "$scratch/table.txt" || fail "the sparse copy lost its holes"
 grep -q "^Targets" "$scratch/table.txt" || fail "no targets"
+grep -q "shown in the file list (.*): best run within 1.10 x names alone's: " "$scratch/table.txt" ||
+    fail "no target for the file list"
 
 [ "$(grep -vc '^#' "$scratch/growth-size.dat")" = 6 ] || fail "growth-size.dat is not 6 sizes"
 [ "$(grep -vc '^#' "$scratch/growth-count.dat")" = 7 ] || fail "growth-count.dat is not 7 counts"

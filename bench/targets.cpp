@@ -68,6 +68,29 @@ void Ratio(const std::vector<Result>& results, const std::string& jobKey,
            });
 }
 
+// A Pelbo row's best run against another row's best run in the same job and column, the
+// medians' ratio beside it. For two processes that differ by a little work of their own, the
+// least disturbed runs tell that difference: their times fall into two groups on this machine
+// alike, and a median of either lands in one or the other by chance.
+void BestRatio(const std::vector<Result>& results, const std::string& jobKey,
+               const std::string& pelboStart, const std::string& otherStart,
+               const std::string& otherLabel, double limit) {
+    const Result* pelbo = Find(results, jobKey, pelboStart);
+    const Result* other = Find(results, jobKey, otherStart);
+    if (pelbo == nullptr || other == nullptr) {
+        return;
+    }
+    Report(pelbo->job + " (" + pelbo->tool + "): best run within " + Format("%.2f", limit) + " x " +
+               otherLabel + "'s",
+           *pelbo, [&](const Column& column) {
+               const Column& theirs = &column == &pelbo->quiet ? other->quiet : other->busy;
+               const double best = column.Best() / theirs.Best();
+               return std::pair{Format("%.3f x", best) +
+                                    Format(", medians %.3f x", column.Median() / theirs.Median()),
+                                best <= limit};
+           });
+}
+
 void FilesPerSecond(const Result& result, int files, double least, const std::string& what) {
     Report(result.job + what + ": at least " + Format("%.0f", least) + " files per second", result,
            [&](const Column& column) {
@@ -133,6 +156,8 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
     }
     Ratio(results, "window", kPelbo, "the command line", 1.05,
           "Pelbo window: start, options, select, Start, Done");
+    BestRatio(results, "list", "Pelbo file list", "the same list painting names alone",
+              "names alone", 1.1);
     // Memory: each process's peak, the shell's and the libraries' included. What the trim
     // itself adds is the command line's peak on any job over its peak for one tiny file.
     double tiny = 0;
