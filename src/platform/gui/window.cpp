@@ -163,7 +163,7 @@ struct Window::Impl {
         if (pendingState) {
             // Until the window manager has done what it was asked, what it reports of the
             // state is from before.
-            if (platformState != *pendingState) {
+            if (platformState != *pendingState || !Done(platformState)) {
                 ReportResize(false);
                 return;
             }
@@ -183,6 +183,25 @@ struct Window::Impl {
             state = platformState;
         }
         ReportResize(false);
+    }
+
+    // The window's own state reads as asked for at once, so it cannot tell that a window
+    // manager has maximized the window: one that has not yet (metacity under load) still sends
+    // the sizes the window had before, and then the state of the unmaximized window it maps,
+    // which would read as the user restoring it. The window is maximized once it fills the
+    // width of its screen.
+    bool Done(std::int16_t platformState) const {
+        if (platformState != Maximized || !WindowManagerRunning()) {
+            return true;
+        }
+        const QScreen* screen = widget->screen();
+        const QWindow* handle = widget->windowHandle();
+        if (screen == nullptr || handle == nullptr) {
+            return true;
+        }
+        const QMargins frame = handle->frameMargins();
+        return widget->width() + frame.left() + frame.right() >=
+               screen->availableGeometry().width();
     }
 
     // A window manager draws another frame around a maximized window (openbox drops the
