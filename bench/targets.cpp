@@ -118,12 +118,35 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
         }
     }
     // Many files of a middle size: several at once is to make them 4 x faster than the
-    // program copies them one after another; this run gives that figure.
+    // program copied them one after another. That program is gone, so its figures are those
+    // it gave in the run of 26 December 2026, 10:27 UTC, on this 15-core machine (quiet, busy):
+    // a comparison across two runs, and only on that machine.
+    struct OneAfterAnother {
+        const char* jobKey;
+        double quiet;
+        double busy;
+    };
+    static constexpr OneAfterAnother kOneAfterAnother[] = {{"many", 0.542, 1.244},
+                                                           {"tmpfs-many", 0.980, 1.850},
+                                                           {"xfs-many", 0.364, 1.558},
+                                                           {"btrfs-many", 2.792, 4.574}};
     for (const auto& r : results) {
-        if (r.jobKey.size() >= 4 && r.jobKey.ends_with("many") && r.tool.rfind(kPelbo, 0) == 0) {
-            Report(r.job + ": 4 x faster than one file after another", r, [](const Column& column) {
-                return std::pair{Format("%.3f s one after another", column.Median()), false};
-            });
+        if (r.tool.rfind(kPelbo, 0) != 0) {
+            continue;
+        }
+        for (const auto& before : kOneAfterAnother) {
+            if (r.jobKey != before.jobKey) {
+                continue;
+            }
+            Report(r.job + ": 4 x faster than one file after another", r,
+                   [&r, &before](const Column& column) {
+                       const double then = &column == &r.quiet ? before.quiet : before.busy;
+                       const double gain = then / column.Median();
+                       return std::pair{Format("%.3f s, ", column.Median()) +
+                                            Format("%.1f x faster than ", gain) +
+                                            Format("%.3f s", then),
+                                        gain >= 4.0};
+                   });
             Ratio(results, r.jobKey, "dd bs=1M, one file after another", "dd one after another",
                   1.0);
         }
