@@ -77,6 +77,19 @@ protected:
         }
     }
 
+    // Six files a to f, each over 2 MiB and so copied ahead, selected, four copied at once.
+    std::vector<std::string> SelectSixFilesCopiedFourAtOnce() {
+        const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+        std::vector<std::pair<std::string, std::size_t>> files;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            files.emplace_back(names[i], (2u << 20) + 100 * i);
+        }
+        MakeFiles(files);
+        Select(names);
+        Code::SetFilesAtOnce(4);
+        return names;
+    }
+
     void Run(const std::string& skip, const std::string& crop) {
         txtStart.SetText(skip);
         txtLength.SetText(crop);
@@ -941,14 +954,7 @@ class FailingFileAmongCopiesAtOnce : public StartCommand,
                                      public ::testing::WithParamInterface<FailingAmongMany> {};
 
 TEST_P(FailingFileAmongCopiesAtOnce, IsToldAtItsTurnInListOrder) {
-    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
-    std::vector<std::pair<std::string, std::size_t>> files;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        files.emplace_back(names[i], (2u << 20) + 100 * i);
-    }
-    MakeFiles(files);
-    Select(names);
-    Code::SetFilesAtOnce(4);
+    const std::vector<std::string> names = SelectSixFilesCopiedFourAtOnce();
     int otherRun = ::open("c", O_RDONLY);
     ASSERT_EQ(::flock(otherRun, LOCK_EX | LOCK_NB), 0);
     std::vector<std::string> titles;
@@ -999,14 +1005,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FailingFileAmongCopiesAtOnce,
 // Cancel while several copies are in flight stops them all: the files put in place before it
 // are trimmed, in list order, every later one is as it was, and no hidden file stays.
 TEST_F(ProgressRun, CancelStopsEveryCopyInFlightAndLeavesTheRestAsTheyWere) {
-    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
-    std::vector<std::pair<std::string, std::size_t>> files;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        files.emplace_back(names[i], (2u << 20) + 100 * i);
-    }
-    MakeFiles(files);
-    Select(names);
-    Code::SetFilesAtOnce(4);
+    const std::vector<std::string> names = SelectSixFilesCopiedFourAtOnce();
     // Each copy made ahead waits as it creates its new file, until Cancel is pressed.
     const auto runThread = std::this_thread::get_id();
     std::atomic<int> waiting{0};
