@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -40,26 +41,40 @@ bool RestoreKilledAt(Step step, int callsToPass) {
     return false;
 }
 
-// At whatever step the process dies, each name holds one of the two complete contents, neither
-// is lost, nothing else is left, and the next restore swaps whatever the names then hold.
-TEST(KilledRestores, LoseNothingAndTheNextRestoreSwapsAsUsual) {
-    testing_support::ScriptedDialogs dialogs;  // none expected
-    const std::string original = PatternBytes(5000, 7);
-    const std::string trimmed = original.substr(10);
-    const Step steps[] = {Step::OpenRead, Step::Lock,  Step::OpenAppend,
-                          Step::Rename,   Step::Write, Step::Close};
+// For each step, kills a restore at each of its calls in turn, each in a fresh folder that
+// `prepare` fills; `check` looks at what the kill left. Returns how many kills there were.
+template <typename Prepare, typename Check>
+int KillEveryRestore(std::initializer_list<Step> steps, Prepare prepare, Check check) {
     int kills = 0;
     for (const Step step : steps) {
         for (int callsToPass = 0;; ++callsToPass) {
             SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
                          std::to_string(callsToPass) + " calls");
             testing_support::TempFolder folder;
-            WriteBytes("file", trimmed);
-            WriteBytes("file.bak", original);
+            prepare();
             if (!RestoreKilledAt(step, callsToPass)) {
                 break;  // the step comes no more often than this
             }
             ++kills;
+            check();
+        }
+    }
+    return kills;
+}
+
+// At whatever step the process dies, each name holds one of the two complete contents, neither
+// is lost, nothing else is left, and the next restore swaps whatever the names then hold.
+TEST(KilledRestores, LoseNothingAndTheNextRestoreSwapsAsUsual) {
+    testing_support::ScriptedDialogs dialogs;  // none expected
+    const std::string original = PatternBytes(5000, 7);
+    const std::string trimmed = original.substr(10);
+    const int kills = KillEveryRestore(
+        {Step::OpenRead, Step::Lock, Step::OpenAppend, Step::Rename, Step::Write, Step::Close},
+        [&] {
+            WriteBytes("file", trimmed);
+            WriteBytes("file.bak", original);
+        },
+        [&] {
             const std::string now = ReadBytes("file");
             const std::string backup = ReadBytes("file.bak");
             ASSERT_TRUE((now == trimmed && backup == original) ||
@@ -72,8 +87,7 @@ TEST(KilledRestores, LoseNothingAndTheNextRestoreSwapsAsUsual) {
             EXPECT_EQ(Code::RestoreFile("file"), Code::RestoreOutcome::Restored);
             EXPECT_TRUE(ReadBytes("file") == backup);
             EXPECT_TRUE(ReadBytes("file.bak") == now);
-        }
-    }
+        });
     EXPECT_GE(kills, 6);  // the kills did reach the restore's steps
 }
 
@@ -82,24 +96,15 @@ TEST(KilledRestores, LoseNothingAndTheNextRestoreSwapsAsUsual) {
 TEST(KilledRestores, OfAMissingFileLeaveTheOriginalUnderOneName) {
     testing_support::ScriptedDialogs dialogs;  // none expected
     const std::string original = PatternBytes(5000, 8);
-    const Step steps[] = {Step::OpenRead, Step::Lock, Step::OpenAppend, Step::Rename, Step::Write};
-    int kills = 0;
-    for (const Step step : steps) {
-        for (int callsToPass = 0;; ++callsToPass) {
-            SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
-                         std::to_string(callsToPass) + " calls");
-            testing_support::TempFolder folder;
-            WriteBytes("file.bak", original);
-            if (!RestoreKilledAt(step, callsToPass)) {
-                break;
-            }
-            ++kills;
+    const int kills = KillEveryRestore(
+        {Step::OpenRead, Step::Lock, Step::OpenAppend, Step::Rename, Step::Write},
+        [&] { WriteBytes("file.bak", original); },
+        [&] {
             auto left = FolderEntries(".");
             left.erase("pelbo.log");
             ASSERT_EQ(left.size(), 1u);
             ASSERT_TRUE(ReadBytes(*left.begin()) == original) << "the original is lost or partial";
-        }
-    }
+        });
     EXPECT_GE(kills, 5);
 }
 
