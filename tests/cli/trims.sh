@@ -322,8 +322,9 @@ progress=$'\r[0-9.]+ (KiB|MiB) of 8.0 MiB, [0-9.]+ (B|KiB|MiB|GiB)/s, [0-9]+ s l
 grep -aqE "$progress" "$work/out" || fail "no progress line in: $(od -c "$work/out" | head -8)"
 grep -aqE $'\r\e\[Ka: trimmed from 4194304 to 4194294 bytes' "$work/out" ||
     fail "the progress line was not taken away before the line of a"
-# b may have been copied beside a, with no line shown in between; none may stay in front of it.
-grep -aqE $'^(\r\e\[K)?b: trimmed from 4194304 to 4194294 bytes' "$work/out" ||
+# While b's copy made beside a is awaited, the progress line may be drawn again after a's line;
+# it must be taken away right before b's line, or never have been drawn there.
+grep -aqE $'(^|\r\e\[K)b: trimmed from 4194304 to 4194294 bytes' "$work/out" ||
     fail "the progress line was not taken away before the line of b"
 expect_trimmed a 10 0
 expect_trimmed b 10 0
