@@ -101,10 +101,11 @@ int Trim(const std::string& folder, const std::vector<std::string>& names, std::
     return Code::RunCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+// The rounds copy hundreds of MiB in all: in memory, not written to a disk.
 class FilesAtOnce : public ::testing::Test {
 protected:
     ~FilesAtOnce() override { Code::SetFilesAtOnce(0); }
-    testing_support::TempFolder folder_;
+    testing_support::TempFolder folder_{testing_support::TempFolder::Place::InMemory};
 };
 
 // Random selections, names repeated too, in random order, trimmed one file after another and

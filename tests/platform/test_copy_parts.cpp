@@ -20,6 +20,8 @@
 // One long range split over several threads, each taking pieces of it in turn: every byte in
 // its place at the pieces' edges, progress counted for all of them by the calling thread, and
 // a failure, a Cancel or a source cut short in any thread ending the copy as in one thread.
+// The ranges are tens of MiB and the way of copying is set by each test, so the files are made
+// in memory rather than written to a disk.
 
 namespace {
 
@@ -62,7 +64,7 @@ protected:
         platform::faults::Clear();
         platform::SetCopyPlan(std::nullopt);
     }
-    testing_support::TempFolder folder_;
+    testing_support::TempFolder folder_{testing_support::TempFolder::Place::InMemory};
 };
 
 TEST_P(SplitCopy, PutsEveryByteInItsPlace) {
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // While another copy is under way in the process, a long range keeps to its own thread.
 TEST(SplitCopyAlone, NotWhileAnotherCopyIsInFlight) {
-    testing_support::TempFolder folder;
+    testing_support::TempFolder folder(testing_support::TempFolder::Place::InMemory);
     platform::SetCopyPlan(CopyPlan{.way = CopyPlan::Way::Buffer, .parts = 4});
     WriteBytes("short", PatternBytes(static_cast<std::size_t>(3 * kMiB), 1));
     const std::string bytes = PatternBytes(static_cast<std::size_t>(kLong + kMiB), 2);
@@ -170,7 +172,7 @@ protected:
     }
 
     static constexpr std::int64_t kCount = kLong + 4 * kMiB;
-    testing_support::TempFolder folder_;
+    testing_support::TempFolder folder_{testing_support::TempFolder::Place::InMemory};
     const std::string bytes_ = PatternBytes(static_cast<std::size_t>(kCount + 2000), 3);
 };
 

@@ -136,7 +136,8 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
         for (int callsToPass = 0;; ++callsToPass) {
             SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " after " +
                          std::to_string(callsToPass) + " calls");
-            testing_support::TempFolder folder;
+            // A folder for each of some hundred kills: in memory, not written to a disk.
+            testing_support::TempFolder folder(testing_support::TempFolder::Place::InMemory);
             if (c.asNobody) {
                 ASSERT_EQ(::chown(".", 0, 65534), 0);
                 ASSERT_EQ(::chmod(".", 0775), 0);
