@@ -152,7 +152,8 @@ void LoadSettings(frmMain& form) {
         LeaveSettingsFolder(place);
         return;
     }
-    if (!rightShape || line.front() != table.front().fixed || line.back() != table.back().fixed) {
+    if (!rightShape || line[ini::Header] != table[ini::Header].fixed ||
+        line[ini::Trailer] != table[ini::Trailer].fixed) {
         RemoveFile(SettingsFileName);
         LeaveSettingsFolder(place);
         return;

@@ -86,38 +86,42 @@ const std::array<SettingsLine, kSettingsLineCount>& SettingsLines() {
     using Single = float;
     using Long = std::int32_t;
     using Integer = std::int16_t;
-    static const std::array<SettingsLine, kSettingsLineCount> lines = {
-        Fixed("pelbo 1.0 ini file"),
-        Line<Single>([](frmMain& f) { return f.Form.Height(); },
-                     [](frmMain& f, Single v) { f.Form.SetHeight(v); }),
-        Line<Single>([](frmMain& f) { return f.Form.Width(); },
-                     [](frmMain& f, Single v) { f.Form.SetWidth(v); }),
-        Line<Single>([](frmMain& f) { return f.Form.Top(); },
-                     [](frmMain& f, Single v) { f.Form.SetTop(v); }),
-        Line<Single>([](frmMain& f) { return f.Form.Left(); },
-                     [](frmMain& f, Single v) { f.Form.SetLeft(v); }),
-        Line<Text>([](frmMain& f) { return f.txtStart.Text(); },
-                   [](frmMain& f, Text v) { f.txtStart.SetText(v); }),
-        Line<Text>([](frmMain& f) { return f.txtStart.Tag(); },
-                   [](frmMain& f, Text v) { f.txtStart.SetTag(v); }),
-        Line<Long>([](frmMain& f) { return f.txtStart.BackColor(); },
-                   [](frmMain& f, Long v) { f.txtStart.SetBackColor(v); }),
-        Line<Text>([](frmMain& f) { return f.txtLength.Text(); },
-                   [](frmMain& f, Text v) { f.txtLength.SetText(v); }),
-        Line<Text>([](frmMain& f) { return f.txtLength.Tag(); },
-                   [](frmMain& f, Text v) { f.txtLength.SetTag(v); }),
-        Line<Long>([](frmMain& f) { return f.txtLength.BackColor(); },
-                   [](frmMain& f, Long v) { f.txtLength.SetBackColor(v); }),
-        Option(&frmMain::chkSkip, &frmMain::txtStart),
-        Option(&frmMain::chkCrop, &frmMain::txtLength),
-        Line<Integer>([](frmMain&) { return AboutTop; }, [](frmMain&, Integer v) { AboutTop = v; }),
-        Line<Integer>([](frmMain&) { return AboutLeft; },
-                      [](frmMain&, Integer v) { AboutLeft = v; }),
-        Line<Integer>([](frmMain& f) { return f.Form.WindowState(); },
-                      [](frmMain& f, Integer v) { f.Form.SetWindowState(v); }),
-        Folder(),
-        Fixed("end of file"),
-    };
+    static const std::array<SettingsLine, kSettingsLineCount> lines = [] {
+        std::array<SettingsLine, kSettingsLineCount> line;
+        line[ini::Header] = Fixed("pelbo 1.0 ini file");
+        line[ini::Height] = Line<Single>([](frmMain& f) { return f.Form.Height(); },
+                                         [](frmMain& f, Single v) { f.Form.SetHeight(v); });
+        line[ini::Width] = Line<Single>([](frmMain& f) { return f.Form.Width(); },
+                                        [](frmMain& f, Single v) { f.Form.SetWidth(v); });
+        line[ini::Top] = Line<Single>([](frmMain& f) { return f.Form.Top(); },
+                                      [](frmMain& f, Single v) { f.Form.SetTop(v); });
+        line[ini::Left] = Line<Single>([](frmMain& f) { return f.Form.Left(); },
+                                       [](frmMain& f, Single v) { f.Form.SetLeft(v); });
+        line[ini::SkipText] = Line<Text>([](frmMain& f) { return f.txtStart.Text(); },
+                                         [](frmMain& f, Text v) { f.txtStart.SetText(v); });
+        line[ini::SkipTag] = Line<Text>([](frmMain& f) { return f.txtStart.Tag(); },
+                                        [](frmMain& f, Text v) { f.txtStart.SetTag(v); });
+        line[ini::SkipColour] = Line<Long>([](frmMain& f) { return f.txtStart.BackColor(); },
+                                           [](frmMain& f, Long v) { f.txtStart.SetBackColor(v); });
+        line[ini::CropText] = Line<Text>([](frmMain& f) { return f.txtLength.Text(); },
+                                         [](frmMain& f, Text v) { f.txtLength.SetText(v); });
+        line[ini::CropTag] = Line<Text>([](frmMain& f) { return f.txtLength.Tag(); },
+                                        [](frmMain& f, Text v) { f.txtLength.SetTag(v); });
+        line[ini::CropColour] = Line<Long>([](frmMain& f) { return f.txtLength.BackColor(); },
+                                           [](frmMain& f, Long v) { f.txtLength.SetBackColor(v); });
+        line[ini::SkipCheck] = Option(&frmMain::chkSkip, &frmMain::txtStart);
+        line[ini::CropCheck] = Option(&frmMain::chkCrop, &frmMain::txtLength);
+        line[ini::AboutTop] = Line<Integer>([](frmMain&) { return AboutTop; },
+                                            [](frmMain&, Integer v) { AboutTop = v; });
+        line[ini::AboutLeft] = Line<Integer>([](frmMain&) { return AboutLeft; },
+                                             [](frmMain&, Integer v) { AboutLeft = v; });
+        line[ini::WindowState] =
+            Line<Integer>([](frmMain& f) { return f.Form.WindowState(); },
+                          [](frmMain& f, Integer v) { f.Form.SetWindowState(v); });
+        line[ini::Folder] = Folder();
+        line[ini::Trailer] = Fixed("end of file");
+        return line;
+    }();
     return lines;
 }
 

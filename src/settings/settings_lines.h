@@ -24,7 +24,32 @@ struct SettingsLine {
     std::string fixed;                                        // the fixed text, if any
 };
 
-inline constexpr std::size_t kSettingsLineCount = 18;
+// The lines of the settings file by what they hold, each the number of its place in the file,
+// counted from 0: `lines[ini::CropTag]`.
+namespace ini {
+enum Line : std::size_t {
+    Header,
+    Height,  // the main window's geometry in its normal state, in twips
+    Width,
+    Top,
+    Left,
+    SkipText,  // the skip field's text, its remembered value and its colour
+    SkipTag,
+    SkipColour,
+    CropText,  // the same of the crop field
+    CropTag,
+    CropColour,
+    SkipCheck,  // the values of the two check boxes
+    CropCheck,
+    AboutTop,  // where the About window stood
+    AboutLeft,
+    WindowState,
+    Folder,  // the folder shown at the time of saving
+    Trailer,
+};
+}  // namespace ini
+
+inline constexpr std::size_t kSettingsLineCount = ini::Trailer + 1;
 
 // The lines of the settings file in their order, from the header to the trailer.
 const std::array<SettingsLine, kSettingsLineCount>& SettingsLines();

@@ -24,6 +24,7 @@
 #include "platform/program.h"
 #include "platform/test_window_support.h"
 #include "prompt/prompt.h"
+#include "settings/settings_lines.h"
 #include "support/dialogs.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+namespace ini = Code::ini;
 using platform::PromptAnswer;
 using testing_support::Find;
 using testing_support::ProgramEnded;
@@ -356,7 +358,7 @@ TEST_F(Program, AFolderNamedInLatin1EnteredFromTheTreeIsRememberedAcrossARestart
     ExitAndRestart();
     const auto lines = LinesOf(Settings());
     ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[16], odd);
+    EXPECT_EQ(lines[ini::Folder], odd);
 
     frmMain& again = Code::MainForm();
     EXPECT_EQ(platform::CurrentFolder(), odd);
@@ -376,7 +378,7 @@ TEST_F(Program, AFolderDeeperThanALineOfTheSettingsIsRememberedAsTheProgramFolde
     ExitAndRestart();
     const auto lines = LinesOf(Settings());
     ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[16], folder.Path());
+    EXPECT_EQ(lines[ini::Folder], folder.Path());
     EXPECT_EQ(platform::CurrentFolder(), folder.Path());
 }
 
@@ -388,10 +390,14 @@ TEST_P(ExitAway, FromTheNormalStateSavesTheNormalGeometry) {
     form.Form.SetWidth(7000);
     form.Form.SetWindowState(GetParam());
     Exit();
-    const std::string settings = Settings();
-    EXPECT_EQ(settings.find("pelbo 1.0 ini file\r\n5500\r\n7000\r\n"), 0u);
-    EXPECT_NE(settings.find("\r\n0\r\n" + folder.Path() + "\r\nend of file"), std::string::npos)
-        << "line 15 is the normal state";
+    const auto lines = LinesOf(Settings());
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[ini::Header], "pelbo 1.0 ini file");
+    EXPECT_EQ(lines[ini::Height], "5500");
+    EXPECT_EQ(lines[ini::Width], "7000");
+    EXPECT_EQ(lines[ini::WindowState], "0") << "the state saved is the normal one";
+    EXPECT_EQ(lines[ini::Folder], folder.Path());
+    EXPECT_EQ(lines[ini::Trailer], "end of file");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExitAway,
@@ -400,11 +406,14 @@ INSTANTIATE_TEST_SUITE_P(States, ExitAway,
 
 TEST_F(Program, YesToANonNumericHeightWritesACompleteFileAtOnce) {
     Exit();
-    std::string settings = Settings();
-    const auto firstBreak = settings.find("\r\n");
-    const auto secondBreak = settings.find("\r\n", firstBreak + 2);
-    const std::string good = settings;
-    settings.replace(firstBreak + 2, secondBreak - firstBreak - 2, "tall");
+    const std::string good = Settings();
+    auto lines = LinesOf(good);
+    ASSERT_EQ(lines.size(), 18u);
+    lines[ini::Height] = "tall";
+    std::string settings;
+    for (const auto& line : lines) {
+        settings += line + "\r\n";
+    }
     testing_support::WriteBytes(folder.Path() + "/pelbo.ini", settings);
     Code::DestroyWindows();
 

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "settings/settings.h"
+#include "settings/settings_lines.h"
 #include "support/dialogs.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
@@ -27,6 +28,7 @@
 
 namespace {
 
+namespace ini = Code::ini;
 using platform::PromptAnswer;
 using testing_support::Exists;
 using testing_support::ReadBytes;
@@ -303,9 +305,9 @@ std::string Without(std::size_t lastLines) {
     return FileOf(lines);
 }
 
-std::string WithLine(std::size_t index, const std::string& text) {
+std::string WithLine(ini::Line line, const std::string& text) {
     auto lines = GoodLines();
-    lines[index] = text;
+    lines[line] = text;
     return FileOf(lines);
 }
 
@@ -319,8 +321,8 @@ std::string OfSize(std::size_t size) {
 // after it is left out, so the file read cut in that way has its eighteen lines.
 std::string LongLineAndItsRest() {
     auto lines = GoodLines();
-    lines[9] = std::string(4097, '7') + kFaceColour;
-    lines.erase(lines.begin() + 10);
+    lines[ini::CropTag] = std::string(4097, '7') + kFaceColour;
+    lines.erase(lines.begin() + ini::CropColour);
     return FileOf(lines);
 }
 
@@ -329,11 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Malformed{"empty", ""}, Malformed{"seventeen_lines", Without(1)},
         Malformed{"header_only", Without(17)},
-        Malformed{"other_version", WithLine(0, "pelbo 1.1 ini file")},
-        Malformed{"trailer_case", WithLine(17, "End of file")},
-        Malformed{"header_blank", WithLine(0, "pelbo 1.0 ini file ")},
-        Malformed{"line_over_4_KiB", WithLine(9, std::string(4097, '7'))},
-        Malformed{"line_over_4_KiB_with_its_CR", WithLine(9, std::string(4096, '7') + "\r")},
+        Malformed{"other_version", WithLine(ini::Header, "pelbo 1.1 ini file")},
+        Malformed{"trailer_case", WithLine(ini::Trailer, "End of file")},
+        Malformed{"header_blank", WithLine(ini::Header, "pelbo 1.0 ini file ")},
+        Malformed{"line_over_4_KiB", WithLine(ini::CropTag, std::string(4097, '7'))},
+        Malformed{"line_over_4_KiB_with_its_CR",
+                  WithLine(ini::CropTag, std::string(4096, '7') + "\r")},
         Malformed{"file_over_64_KiB", FileOf(GoodLines()) + std::string(64 * 1024, '\n')},
         Malformed{"file_one_byte_over_64_KiB", OfSize(64 * 1024 + 1)},
         Malformed{"line_over_4_KiB_whose_rest_looks_like_the_next_line", LongLineAndItsRest()}),
@@ -341,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepted) {
     auto lines = GoodLines();
-    lines[13] = "  10 ";
+    lines[ini::AboutTop] = "  10 ";
     lines.push_back("anything at all");
     WriteBytes(programFolder_ + "/pelbo.ini", FileOf(lines));
     Code::LoadSettings(*form_);
@@ -352,12 +355,12 @@ TEST_F(SettingsTest, LinesAfterTheTrailerAreIgnoredAndBlanksAroundNumbersAccepte
 
 TEST_F(SettingsTest, ALineOfFourKiBAndAFileOfSixtyFourKiBAreRead) {
     auto lines = GoodLines();
-    lines[9] = std::string(4096, '7');
+    lines[ini::CropTag] = std::string(4096, '7');
     std::string content = FileOf(lines);
     content += std::string(64 * 1024 - content.size(), '\n');
     WriteBytes(programFolder_ + "/pelbo.ini", content);
     Code::LoadSettings(*form_);
-    EXPECT_EQ(form_->txtLength.Tag(), lines[9]);
+    EXPECT_EQ(form_->txtLength.Tag(), lines[ini::CropTag]);
     EXPECT_EQ(platform::CurrentFolder(), "/");
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
@@ -377,8 +380,10 @@ TEST_F(SettingsTest, AHugeFileOfOneLineIsOfTheWrongShape) {
 // says.
 struct SavedOption {
     const char* name;
-    std::size_t textLine;  // the field's text; its remembered value and colour follow it
-    std::size_t boxLine;
+    ini::Line textLine;
+    ini::Line tagLine;
+    ini::Line colourLine;
+    ini::Line boxLine;
     platform::CheckBox frmMain::*box;
     platform::TextField frmMain::*field;
     const char* boxValue;
@@ -390,10 +395,10 @@ class SavedOptions : public SettingsTest, public ::testing::WithParamInterface<S
 TEST_P(SavedOptions, ShowTheTextSavedAndKeepTheirRememberedValue) {
     const SavedOption& option = GetParam();
     auto lines = GoodLines();
-    lines[11] = lines[12] = "0";
+    lines[ini::SkipCheck] = lines[ini::CropCheck] = "0";
     lines[option.textLine] = "5";
-    lines[option.textLine + 1] = "4096";
-    lines[option.textLine + 2] = option.unlocked ? kWindowColour : kFaceColour;
+    lines[option.tagLine] = "4096";
+    lines[option.colourLine] = option.unlocked ? kWindowColour : kFaceColour;
     lines[option.boxLine] = option.boxValue;
     WriteBytes(programFolder_ + "/pelbo.ini", FileOf(lines));
     Code::LoadSettings(*form_);
@@ -411,14 +416,17 @@ TEST_P(SavedOptions, ShowTheTextSavedAndKeepTheirRememberedValue) {
     EXPECT_EQ(SaveAndRead(), FileOf(lines));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SavedOptions,
-                         ::testing::Values(SavedOption{"skip_on", 5, 11, &frmMain::chkSkip,
-                                                       &frmMain::txtStart, "1", true},
-                                           SavedOption{"crop_on", 8, 12, &frmMain::chkCrop,
-                                                       &frmMain::txtLength, "1", true},
-                                           SavedOption{"skip_grey", 5, 11, &frmMain::chkSkip,
-                                                       &frmMain::txtStart, "2", false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SavedOptions,
+    ::testing::Values(SavedOption{"skip_on", ini::SkipText, ini::SkipTag, ini::SkipColour,
+                                  ini::SkipCheck, &frmMain::chkSkip, &frmMain::txtStart, "1", true},
+                      SavedOption{"crop_on", ini::CropText, ini::CropTag, ini::CropColour,
+                                  ini::CropCheck, &frmMain::chkCrop, &frmMain::txtLength, "1",
+                                  true},
+                      SavedOption{"skip_grey", ini::SkipText, ini::SkipTag, ini::SkipColour,
+                                  ini::SkipCheck, &frmMain::chkSkip, &frmMain::txtStart, "2",
+                                  false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // What the user typed into a field that is on comes back after a restart, and so does the
 // value the field remembers for when it is turned off and on again.
@@ -437,8 +445,8 @@ TEST_F(SettingsTest, ANumberTypedIntoAnOptionThatIsOnComesBack) {
 
 TEST_F(SettingsTest, CropSavedOffShowsItsLineLocked) {
     auto lines = GoodLines();
-    lines[8] = "0";
-    lines[9] = "4096";
+    lines[ini::CropText] = "0";
+    lines[ini::CropTag] = "4096";
     WriteBytes(programFolder_ + "/pelbo.ini", FileOf(lines));
     Code::LoadSettings(*form_);
     EXPECT_EQ(form_->txtLength.Text(), "0");
@@ -448,14 +456,14 @@ TEST_F(SettingsTest, CropSavedOffShowsItsLineLocked) {
 }
 
 TEST_F(SettingsTest, ARememberedFolderThatIsGoneFallsBackToTheProgramFolder) {
-    WriteBytes(programFolder_ + "/pelbo.ini", WithLine(16, workFolder_ + "/gone"));
+    WriteBytes(programFolder_ + "/pelbo.ini", WithLine(ini::Folder, workFolder_ + "/gone"));
     Code::LoadSettings(*form_);
     EXPECT_EQ(platform::CurrentFolder(), programFolder_);
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
 TEST_F(SettingsTest, ANonNumericHeightStopsTheRestWhenTheUserDeclines) {
-    WriteBytes(programFolder_ + "/pelbo.ini", WithLine(1, "tall"));
+    WriteBytes(programFolder_ + "/pelbo.ini", WithLine(ini::Height, "tall"));
     dialogs_.Answer(PromptAnswer::No);
     Code::LoadSettings(*form_);
     ASSERT_EQ(dialogs_.Shown().size(), 1u);
@@ -583,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KillPoint{"first_line", platform::faults::Step::Write, 0},
                       KillPoint{"second_line", platform::faults::Step::Write, 1},
                       KillPoint{"ninth_line", platform::faults::Step::Write, 8},
-                      KillPoint{"last_line", platform::faults::Step::Write, 17},
+                      KillPoint{"last_line", platform::faults::Step::Write, ini::Trailer},
                       KillPoint{"writing_out", platform::faults::Step::Close, 0},
                       KillPoint{"taking_its_place", platform::faults::Step::Rename, 0}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -634,10 +642,10 @@ TEST_F(SettingsOfTheUser, AreSavedInTheirFolderMadeAsNeededAndReadBackFromThere)
     form_->chkCrop.SetValue(1);
     Code::AboutTop = 120;
     auto expected = LinesFor(workFolder_);
-    expected[8] = "8192";
-    expected[10] = kWindowColour;
-    expected[12] = "1";
-    expected[13] = "120";
+    expected[ini::CropText] = "8192";
+    expected[ini::CropColour] = kWindowColour;
+    expected[ini::CropCheck] = "1";
+    expected[ini::AboutTop] = "120";
     Code::SaveSettings(*form_);
     EXPECT_EQ(ReadBytes(config_ + "/pelbo/pelbo.ini"), FileOf(expected));
     EXPECT_EQ(platform::CurrentFolder(), config_ + "/pelbo");
@@ -656,7 +664,7 @@ TEST_F(SettingsOfTheUser, AreSavedInTheirFolderMadeAsNeededAndReadBackFromThere)
 
 TEST_F(SettingsOfTheUser, ALostFolderOrAFileOfTheWrongShapeFallsBackToTheHomeFolder) {
     std::filesystem::create_directories(config_ + "/pelbo");
-    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(16, workFolder_ + "/gone"));
+    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(ini::Folder, workFolder_ + "/gone"));
     Code::LoadSettings(*form_);
     EXPECT_EQ(platform::CurrentFolder(), home_);
     EXPECT_EQ(form_->chkSkip.Value(), 1);
@@ -692,7 +700,7 @@ TEST_F(SettingsOfTheUser, AFolderWithoutAFileOrAValueDeclinedLeavesTheViewOnTheH
     EXPECT_EQ(platform::CurrentFolder(), home_);
     EXPECT_TRUE(dialogs_.Shown().empty());
 
-    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(1, "tall"));
+    WriteBytes(config_ + "/pelbo/pelbo.ini", WithLine(ini::Height, "tall"));
     platform::ChangeFolder(workFolder_);
     dialogs_.Answer(PromptAnswer::No);
     Code::LoadSettings(*form_);
