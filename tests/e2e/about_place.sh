@@ -9,14 +9,14 @@ open_about() {
     e2e_key alt+h Return           # Help > About
     e2e_wait_title 'About Pelbo'
     ABOUT="$WINDOW"
-    e2e_poll "$E2E_WAIT" about_settled || true
+    poll "$TEST_WAIT" about_settled || true
 }
 about_settled() { # the window manager has put its frame around it, or there is none
     [ "$E2E_WM" = none ] || [ -n "$(xprop -id "$ABOUT" _NET_FRAME_EXTENTS 2>/dev/null | grep =)" ]
 }
 expect_about_at() {
     e2e_frame "$ABOUT"
-    [ "$FRAME_X,$FRAME_Y" = "$1,$2" ] || e2e_fail "About stands at $FRAME_X,$FRAME_Y, not at $1,$2"
+    [ "$FRAME_X,$FRAME_Y" = "$1,$2" ] || fail "About stands at $FRAME_X,$FRAME_Y, not at $1,$2"
 }
 press_ok() {
     e2e_focus "$ABOUT"
@@ -32,11 +32,11 @@ minimum="$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")"
 maximum="$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")"
 e2e_geometry "$ABOUT"
 [ "$minimum" = "$WIDTH by $HEIGHT" ] && [ "$maximum" = "$minimum" ] ||
-    e2e_fail "About is $WIDTH x $HEIGHT, its hints say: $hints"
+    fail "About is $WIDTH x $HEIGHT, its hints say: $hints"
 if [ "$E2E_WM" = openbox ]; then
     actions="$(xprop -id "$ABOUT" _NET_WM_ALLOWED_ACTIONS)"
     [[ "$actions" == *_NET_WM_ACTION_MOVE* && "$actions" != *MAXIMIZE* && "$actions" != *RESIZE* ]] ||
-        e2e_fail "the window manager offers: $actions"
+        fail "the window manager offers: $actions"
 fi
 if [ "$E2E_WM" = openbox ]; then   # dragged by its title bar
     xdotool mousemove 60 8 sleep 0.1 mousedown 1 sleep 0.1 mousemove 100 50 sleep 0.1 \
@@ -44,8 +44,8 @@ if [ "$E2E_WM" = openbox ]; then   # dragged by its title bar
 else                                # moved by the window system
     xdotool windowmove "$ABOUT" 500 400
 fi
-e2e_poll "$E2E_WAIT" eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
-    e2e_fail "About could not be moved to 500,400 (it is at $FRAME_X,$FRAME_Y)"
+poll "$TEST_WAIT" eval 'e2e_frame "$ABOUT"; [ "$FRAME_X,$FRAME_Y" = 500,400 ]' ||
+    fail "About could not be moved to 500,400 (it is at $FRAME_X,$FRAME_Y)"
 press_ok
 for round in 1 2; do
     open_about
@@ -53,11 +53,12 @@ for round in 1 2; do
     press_ok
 done
 e2e_exit
-e2e_expect_ini 13 6000 14 7500 15 0 16 "$E2E_PROGRAM_DIR" # no settings at first: where it started
+# No settings at first: the folder is the one it started in.
+e2e_expect_ini about_top=6000 about_left=7500 window_state=0 folder="$E2E_PROGRAM_DIR"
 
 e2e_launch
 open_about
 expect_about_at 500 400
 press_ok
 e2e_exit
-e2e_expect_ini 13 6000 14 7500
+e2e_expect_ini about_top=6000 about_left=7500

@@ -12,7 +12,7 @@ chmod 1777 "$E2E_DATA"
 e2e_file a.bin 100
 e2e_file b.bin 100
 chmod 666 "$E2E_DATA"/*.bin
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 umask 000  # root's program makes a log that the folder's users may all write to
 e2e_launch
 umask 022
@@ -27,13 +27,13 @@ chmod 700 "$theirs/run"
 chown -R nobody "$theirs"
 # The program and its module under second names where the disk allows them, rather than
 # copies: they stay root's, given after the chown, and nobody may run them.
-place_program "$E2E_PROGRAM" "$theirs/program" link || e2e_fail "cannot place the program"
+place_program "$E2E_PROGRAM" "$theirs/program" link || fail "cannot place the program"
 runuser -u nobody -- env -i HOME="$theirs/home" XDG_RUNTIME_DIR="$theirs/run" \
     DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin \
     sh -c 'echo $$ >"$0.tmp" && mv "$0.tmp" "$0" && cd "$1" && exec ./pelbo' \
     "$theirs/pid" "$theirs/program" >"$E2E_WORK/nobody.out" 2>&1 &
 E2E_HELPER_PIDS="$!"
-e2e_poll "$E2E_WAIT" test -s "$theirs/pid" || e2e_fail "the program was not started as nobody"
+poll "$TEST_WAIT" test -s "$theirs/pid" || fail "the program was not started as nobody"
 nobody_pid="$(cat "$theirs/pid")"
 E2E_HELPER_PIDS="$E2E_HELPER_PIDS $nobody_pid $root_pid"
 E2E_PROGRAM_PID="$nobody_pid"
@@ -68,7 +68,7 @@ e2e_answer 'Trim again' Return
 e2e_answer 'Done!' Return
 e2e_focus "$E2E_MAIN"
 e2e_key Escape
-e2e_poll "$E2E_WAIT" eval '! kill -0 "$nobody_pid" 2>/dev/null' || e2e_fail "nobody's program did not end"
+poll "$TEST_WAIT" eval '! kill -0 "$nobody_pid" 2>/dev/null' || fail "nobody's program did not end"
 
 E2E_PROGRAM_PID="$root_pid" E2E_MAIN="$root_main" E2E_HELPER_PIDS=""
 e2e_exit

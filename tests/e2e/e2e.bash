@@ -8,7 +8,7 @@
 #     source "$(dirname "$0")/e2e.bash"
 #     e2e_begin "$@"                 # private X server (and window manager), fresh folders
 #     e2e_file data.bin 100          # a file in the folder the program shows, $E2E_DATA
-#     e2e_ini                        # a pelbo.ini with the design geometry that shows $E2E_DATA
+#     e2e_ini skip_text=10 skip_check=1  # pelbo.ini: the design state, skip 10 on, $E2E_DATA shown
 #     e2e_launch                     # copies the program there, starts it, waits for "Pelbo"
 #     e2e_click_file 0; e2e_key Return; e2e_answer 'Done!' Return
 #     e2e_exit                       # Escape presses Exit; waits for the program's end
@@ -18,8 +18,8 @@
 # manager and the X server started here are stopped, and the folders go; each of them also gets
 # SIGTERM should this script itself be killed outright.
 #
-# Waits are for a condition, with deadlines in seconds of the clock (not in rounds), generous
-# enough for a loaded machine: $E2E_WAIT seconds unless a helper is told otherwise.
+# fail, poll (waits with deadlines on the clock, $TEST_WAIT seconds unless a helper is told
+# otherwise) and the settings file's lines by name come from tests/support/shell_test.bash.
 #
 # Geometry: the X server's screen is 1024 x 768 (unless E2E_SCREEN_WIDTH and E2E_SCREEN_HEIGHT
 # say otherwise) at 96 dots per inch, so 15 twips make a pixel.
@@ -28,16 +28,15 @@
 
 set -euo pipefail
 shopt -s inherit_errexit
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell_test.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/place_program.bash"
 
 E2E_SCREEN_WIDTH="${E2E_SCREEN_WIDTH:-1024}"
 E2E_SCREEN_HEIGHT="${E2E_SCREEN_HEIGHT:-768}"
-E2E_WAIT="${E2E_WAIT:-30}"
 
-# A failure says what was expected and keeps a picture of the screen at that moment.
-e2e_fail() {
-    echo "FAIL: $*" >&2
-    if [ -n "${DISPLAY:-}" ] && [ -n "${E2E_XVFB_PID:-}" ]; then
+# A failure keeps a picture of the screen at that moment, and the program's last words.
+fail_details() {
+    if [ -n "${DISPLAY:-}" ] && [ -n "${X_SERVER_PID:-}" ]; then
         local shot="${TMPDIR:-/tmp}/pelbo-e2e-$(basename "$0" .sh)-${E2E_WM:-}.png"
         import -silent -window root "$shot" 2>/dev/null && echo "The screen: $shot" >&2
     fi
@@ -45,7 +44,6 @@ e2e_fail() {
         echo "--- the program's error output:" >&2
         tail -n 20 "$E2E_WORK/program.err" >&2
     fi
-    exit 1
 }
 
 e2e_note() {
@@ -54,10 +52,10 @@ e2e_note() {
 
 e2e_cleanup() {
     local pid
-    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${X_SERVER_PID:-}; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${E2E_XVFB_PID:-}; do
+    for pid in ${E2E_HELPER_PIDS:-} ${E2E_PROGRAM_PID:-} ${E2E_WM_PID:-} ${X_SERVER_PID:-}; do
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "${E2E_WORK:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
@@ -69,18 +67,15 @@ e2e_cleanup() {
 # "none", "openbox" or "metacity"), and makes the folders: $E2E_PROGRAM_DIR holds the program, its
 # settings and is where it starts; $E2E_DATA holds the files to trim.
 e2e_begin() {
-    [ $# -ge 2 ] || e2e_fail "usage: $0 PROGRAM none|openbox|metacity"
+    [ $# -ge 2 ] || fail "usage: $0 PROGRAM none|openbox|metacity"
     E2E_PROGRAM="$1"
     E2E_WM="$2"
-    [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $E2E_PROGRAM"
-    local tool
-    for tool in Xvfb xdotool xprop xwininfo import convert xclip setpriv; do
-        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (./scripts/test installs it)"
-    done
+    [ -x "$E2E_PROGRAM" ] || fail "no program at $E2E_PROGRAM"
+    need_tools Xvfb xdotool xprop xwininfo import convert xclip setpriv
     /usr/bin/python3 -c 'import Xlib.ext.xtest' 2>/dev/null ||
-        e2e_fail "python3-xlib is not installed (./scripts/test installs it)"
+        fail "python3-xlib is not installed (./scripts/test installs it)"
     if [ "$E2E_WM" != none ] && ! command -v "$E2E_WM" >/dev/null; then
-        e2e_fail "$E2E_WM is not installed (./scripts/test installs it)"
+        fail "$E2E_WM is not installed (./scripts/test installs it)"
     fi
     E2E_WORK="$(mktemp -d /tmp/pelbo-e2e.XXXXXX)"
     trap e2e_cleanup EXIT
@@ -93,63 +88,31 @@ e2e_begin() {
     export XDG_CONFIG_HOME="$E2E_WORK/home/.config"
     export QT_QPA_PLATFORM=xcb
     unset QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_QPA_PLATFORMTHEME
-    e2e_start_x
+    start_x_server "$E2E_WORK" -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96
     if [ "$E2E_WM" = openbox ]; then
         e2e_start_openbox
     elif [ "$E2E_WM" = metacity ]; then
         e2e_start_metacity
     elif [ "$E2E_WM" != none ]; then
-        e2e_fail "unknown window manager '$E2E_WM'"
+        fail "unknown window manager '$E2E_WM'"
     fi
 }
 
-# -noreset: without a window manager the server would reset whenever the program ends, and
-# a program started again at that moment could not connect.
-e2e_start_x() {
-    local fifo="$E2E_WORK/display"
-    mkfifo "$fifo"
-    e2e_orphan_guard Xvfb -displayfd 3 -noreset -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24" -dpi 96 \
-        -nolisten tcp 3>"$fifo" 2>"$E2E_WORK/xvfb.err" &
-    E2E_XVFB_PID=$!
-    local number
-    read -r -t "$E2E_WAIT" number <"$fifo" || e2e_fail "the X server did not start"
-    export DISPLAY=":$number"
-}
-
 e2e_start_openbox() {
-    e2e_orphan_guard openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    orphan_guard openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
     E2E_WM_PID=$!
-    e2e_poll "$E2E_WAIT" e2e_wm_running || e2e_fail "openbox did not take the screen"
+    poll "$TEST_WAIT" e2e_wm_running || fail "openbox did not take the screen"
 }
 
 # metacity, GNOME's classic window manager, on its own: no compositing, no session.
 e2e_start_metacity() {
-    e2e_orphan_guard metacity --replace --no-composite --sm-disable >"$E2E_WORK/metacity.log" 2>&1 &
+    orphan_guard metacity --replace --no-composite --sm-disable >"$E2E_WORK/metacity.log" 2>&1 &
     E2E_WM_PID=$!
-    e2e_poll "$E2E_WAIT" e2e_wm_running || e2e_fail "metacity did not take the screen"
+    poll "$TEST_WAIT" e2e_wm_running || fail "metacity did not take the screen"
 }
 
 e2e_wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-# e2e_orphan_guard COMMAND...: runs COMMAND (with exec, in place of the shell that runs this)
-# so that it gets SIGTERM when this script ends without its cleanup, killed outright.
-e2e_orphan_guard() {
-    exec setpriv --pdeathsig TERM -- "$@"
-}
-
-# e2e_poll SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; fails after SECONDS.
-e2e_poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    while :; do
-        if "$@"; then
-            return 0
-        fi
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.02
-    done
 }
 
 # e2e_file NAME SIZE [FOLDER]: a file of SIZE bytes in $E2E_DATA (or FOLDER) whose byte at
@@ -165,41 +128,24 @@ e2e_pattern() {
     perl -e 'binmode STDOUT; print chr($_ % 251) for $ARGV[0] .. $ARGV[0] + $ARGV[1] - 1' "$1" "$2"
 }
 
-# e2e_ini [LINE=TEXT...]: writes pelbo.ini into the program folder with the design state
-# (options off, About at 0 0, the folder $E2E_DATA) and the lines given replaced, e.g. 15=2.
+# e2e_ini [NAME=TEXT...]: writes pelbo.ini into the program folder with the design state
+# (options off, About at 0 0, the folder $E2E_DATA) and the lines named replaced, as in
+# window_state=2.
 e2e_ini() {
-    local -a line=("pelbo 1.0 ini file" 4680 6150 735 375 0 1024 -2147483633 0 8192
-        -2147483633 0 0 0 0 0 "$E2E_DATA" "end of file")
-    local pair
-    for pair in "$@"; do
-        line[${pair%%=*}]="${pair#*=}"
-    done
-    local text
-    : >"$E2E_PROGRAM_DIR/pelbo.ini"
-    for text in "${line[@]}"; do
-        printf '%s\r\n' "$text" >>"$E2E_PROGRAM_DIR/pelbo.ini"
-    done
+    printf '%s\r\n' "pelbo 1.0 ini file" 4680 6150 735 375 0 1024 -2147483633 0 8192 \
+        -2147483633 0 0 0 0 0 "$E2E_DATA" "end of file" >"$E2E_PROGRAM_DIR/pelbo.ini"
+    settings_set "$E2E_PROGRAM_DIR/pelbo.ini" "$@"
 }
 
-# e2e_ini_line N: line N (from 0) of the settings file as the program left it, without CR LF.
+# e2e_ini_line NAME: that line of the settings file as the program left it, without CR LF.
 e2e_ini_line() {
-    sed -n "$(($1 + 1))p" "$E2E_PROGRAM_DIR/pelbo.ini" | tr -d '\r'
+    settings_get "$E2E_PROGRAM_DIR/pelbo.ini" "$1"
 }
 
-# e2e_expect_ini N TEXT...: line N is TEXT; several pairs may follow.
+# e2e_expect_ini [NAME=TEXT...]: the program left a whole settings file whose lines named hold
+# those texts.
 e2e_expect_ini() {
-    [ -f "$E2E_PROGRAM_DIR/pelbo.ini" ] || e2e_fail "no pelbo.ini was written"
-    local lines
-    lines="$(wc -l <"$E2E_PROGRAM_DIR/pelbo.ini")"
-    [ "$lines" -eq 18 ] || e2e_fail "pelbo.ini has $lines lines, not 18"
-    [ "$(e2e_ini_line 0)" = "pelbo 1.0 ini file" ] || e2e_fail "pelbo.ini lacks its header"
-    [ "$(e2e_ini_line 17)" = "end of file" ] || e2e_fail "pelbo.ini lacks its trailer"
-    while [ $# -ge 2 ]; do
-        local got
-        got="$(e2e_ini_line "$1")"
-        [ "$got" = "$2" ] || e2e_fail "pelbo.ini line $1 is '$got', expected '$2'"
-        shift 2
-    done
+    expect_settings "$E2E_PROGRAM_DIR/pelbo.ini" "$@"
 }
 
 # e2e_log_line NAME processed|aborted|notcropped|restored: the log's line for a file, with
@@ -211,7 +157,7 @@ e2e_log_line() {
         aborted) message="File length less than or equal to start byte value, aborted." ;;
         notcropped) message="File length after first step less than desired truncated length.  File not truncated." ;;
         restored) message="File restored from backup." ;;
-        *) e2e_fail "unknown outcome $2" ;;
+        *) fail "unknown outcome $2" ;;
     esac
     printf '%s\t\t\t%s\r\n' "$1" "$message"
 }
@@ -219,8 +165,8 @@ e2e_log_line() {
 # e2e_expect_bytes FILE EXPECTED: FILE holds exactly the bytes EXPECTED (a file name, or "-"
 # for stdin).
 e2e_expect_bytes() {
-    [ -e "$1" ] || e2e_fail "$1 does not exist"
-    cmp -s "$1" "$2" || e2e_fail "$1 does not hold the expected bytes ($(stat -c %s "$1") bytes)"
+    [ -e "$1" ] || fail "$1 does not exist"
+    cmp -s "$1" "$2" || fail "$1 does not hold the expected bytes ($(stat -c %s "$1") bytes)"
 }
 
 # e2e_expect_log FOLDER [NAME OUTCOME]...: the folder's pelbo.log holds exactly these lines,
@@ -238,8 +184,8 @@ e2e_expect_log() {
         e2e_log_line "$1" "$2" >>"$expected"
         shift 2
     done
-    [ -e "$log" ] || e2e_fail "$log does not exist"
-    cmp -s "$log" "$expected" || e2e_fail "$log holds $(od -c "$log" | head -8)"
+    [ -e "$log" ] || fail "$log does not exist"
+    cmp -s "$log" "$expected" || fail "$log holds $(od -c "$log" | head -8)"
 }
 
 # e2e_expect_untouched NAME SIZE: the file made by e2e_file NAME SIZE in $E2E_DATA is as it
@@ -251,7 +197,7 @@ e2e_expect_untouched() {
 }
 
 e2e_expect_missing() {
-    [ ! -e "$1" ] || e2e_fail "$1 should not exist"
+    [ ! -e "$1" ] || fail "$1 should not exist"
 }
 
 # e2e_launch [ARGUMENT...]: copies the program into the program folder, starts it there with
@@ -259,14 +205,14 @@ e2e_expect_missing() {
 e2e_launch() {
     # A link where the disk allows one: a copy of the program for each start would write
     # hundreds of megabytes over the suite.
-    place_program "$E2E_PROGRAM" "$E2E_PROGRAM_DIR" link || e2e_fail "cannot place the program"
+    place_program "$E2E_PROGRAM" "$E2E_PROGRAM_DIR" link || fail "cannot place the program"
     e2e_launch_again "$@"
 }
 
 # e2e_launch_again [ARGUMENT...]: starts the program already in the program folder once more,
 # beside one still running, and sets $E2E_PROGRAM_PID and $E2E_MAIN to the new one's.
 e2e_launch_again() {
-    (cd "$E2E_PROGRAM_DIR" && e2e_orphan_guard ./pelbo "$@") >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
+    (cd "$E2E_PROGRAM_DIR" && orphan_guard ./pelbo "$@") >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
     E2E_PROGRAM_PID=$!
     e2e_wait_title Pelbo
     E2E_MAIN="$WINDOW"
@@ -277,11 +223,11 @@ e2e_launch_again() {
 # data (splice, copy_file_range, pread, pwrite) returns that much later, so that a run over a few megabytes
 # lasts long enough to be watched and stopped. strace holds the program until it ends.
 e2e_slow_copies() {
-    command -v strace >/dev/null || e2e_fail "strace is not installed (./scripts/test installs it)"
+    command -v strace >/dev/null || fail "strace is not installed (./scripts/test installs it)"
     strace -f -qq -o /dev/null -e trace=splice,copy_file_range,pread64,pwrite64 \
         -e inject=splice,copy_file_range,pread64,pwrite64:delay_exit="$1" -p "$E2E_PROGRAM_PID" 2>"$E2E_WORK/strace.err" &
     E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
-    e2e_poll "$E2E_WAIT" e2e_traced || e2e_fail "strace did not take hold of the program: $(cat "$E2E_WORK/strace.err")"
+    poll "$TEST_WAIT" e2e_traced || fail "strace did not take hold of the program: $(cat "$E2E_WORK/strace.err")"
 }
 
 # e2e_traced: every thread of the program is held by a tracer.
@@ -300,12 +246,12 @@ e2e_find_title() {
 
 # e2e_wait_title TITLE [SECONDS]: waits for that window; WINDOW is its id.
 e2e_wait_title() {
-    local deadline=$((SECONDS + ${2:-$E2E_WAIT}))
+    local deadline=$((SECONDS + ${2:-$TEST_WAIT}))
     while :; do
         WINDOW="$(e2e_find_title "$1")"
         [ -z "$WINDOW" ] || return 0
-        e2e_running || e2e_fail "the program ended while waiting for '$1'"
-        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no window titled '$1' came up"
+        e2e_running || fail "the program ended while waiting for '$1'"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window titled '$1' came up"
         sleep 0.02
     done
 }
@@ -316,7 +262,7 @@ e2e_answer() {
     local title="$1"
     shift
     e2e_wait_title "$title"
-    local answered="$WINDOW" deadline=$((SECONDS + E2E_WAIT))
+    local answered="$WINDOW" deadline=$((SECONDS + TEST_WAIT))
     # A dialog that comes up the moment the one before went may miss keys sent before the
     # window manager has settled its focus; keys that changed nothing are sent again.
     # Keys go only to the dialog, while it has the keyboard: with a second program up, the
@@ -324,11 +270,11 @@ e2e_answer() {
     while :; do
         e2e_focus "$answered"
         if e2e_key_to "$answered" "$@"; then
-            ! e2e_poll 3 e2e_window_gone "$title" "$answered" || return 0
+            ! poll 3 e2e_window_gone "$title" "$answered" || return 0
         else
             sleep 0.02
         fi
-        [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the window '$title' stays"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window '$title' stays"
     done
 }
 
@@ -340,7 +286,7 @@ e2e_window_gone() {
 
 # e2e_wait_gone TITLE: waits until no window of that title is shown.
 e2e_wait_gone() {
-    e2e_poll "$E2E_WAIT" e2e_title_gone "$1" || e2e_fail "the window '$1' stays"
+    poll "$TEST_WAIT" e2e_title_gone "$1" || fail "the window '$1' stays"
 }
 
 e2e_title_gone() {
@@ -353,11 +299,11 @@ e2e_running() {
 
 # e2e_wait_end: waits for the program to end by itself, and checks it ended well.
 e2e_wait_end() {
-    e2e_poll "$E2E_WAIT" eval '! e2e_running' || e2e_fail "the program did not end"
+    poll "$TEST_WAIT" eval '! e2e_running' || fail "the program did not end"
     local status=0
     wait "$E2E_PROGRAM_PID" || status=$?
     E2E_PROGRAM_PID=""
-    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status"
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
 # e2e_exit: presses Escape (the Exit button) in the main window and waits for the end.
@@ -381,11 +327,11 @@ e2e_key() {
 # a terminal would after a copy; it stays until the cleanup.
 e2e_clipboard() {
     printf '%s' "$1" >"$E2E_WORK/clipboard"
-    (e2e_orphan_guard xclip -quiet -selection clipboard -i "$E2E_WORK/clipboard") \
+    (orphan_guard xclip -quiet -selection clipboard -i "$E2E_WORK/clipboard") \
         >/dev/null 2>&1 </dev/null &
     E2E_HELPER_PIDS="${E2E_HELPER_PIDS:-} $!"
-    e2e_poll "$E2E_WAIT" eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$E2E_WORK/clipboard")" ]' ||
-        e2e_fail "the clipboard does not hold the text"
+    poll "$TEST_WAIT" eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$E2E_WORK/clipboard")" ]' ||
+        fail "the clipboard does not hold the text"
 }
 
 # e2e_type TEXT: types the text into the focused control.
@@ -513,11 +459,11 @@ e2e_main_layout() {
 e2e_measure_rows() {
     local edge band
     edge="$(e2e_column "$E2E_MAIN" "$FILES_X" | awk 'NR == 1 {c = $2} $2 != c {print $1; exit}')"
-    [ -n "$edge" ] || e2e_fail "the file list was not found"
+    [ -n "$edge" ] || fail "the file list was not found"
     e2e_click "$E2E_MAIN" "$FILES_X" $((edge + 6))
-    e2e_poll "$E2E_WAIT" eval 'band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"; [ -n "$band" ]' || e2e_fail "clicking the first file selects nothing"
+    poll "$TEST_WAIT" eval 'band="$(e2e_column "$E2E_MAIN" "$FILES_X" | e2e_highlight_band)"; [ -n "$band" ]' || fail "clicking the first file selects nothing"
     LIST_TOP="${band% *}" ROW_HEIGHT="${band#* }"
-    [ "$ROW_HEIGHT" -ge 8 ] || e2e_fail "the file list's rows were not found ($band)"
+    [ "$ROW_HEIGHT" -ge 8 ] || fail "the file list's rows were not found ($band)"
 }
 
 # Reads "Y #RRGGBB" lines and prints the top and height of the first run of the selection's

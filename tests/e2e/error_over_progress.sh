@@ -6,7 +6,7 @@ e2e_file locked.txt 100
 # A backup that is a folder with a file in it cannot be removed, by root either.
 mkdir "$E2E_DATA/locked.txt.bak"
 : >"$E2E_DATA/locked.txt.bak/keep"
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 
 # stacked_above UPPER LOWER: the window UPPER is above LOWER on the screen. A window manager
@@ -33,11 +33,11 @@ expect_error_on_top() {
     while [ "$SECONDS" -lt "$deadline" ]; do
         progress="$(e2e_progress_window)"
         if [ -n "$progress" ]; then
-            stacked_above "$error" "$progress" || e2e_fail "the progress window covers '$1'"
+            stacked_above "$error" "$progress" || fail "the progress window covers '$1'"
         fi
         sleep 0.1
     done
-    [ -n "$progress" ] || e2e_fail "no progress window under '$1'"
+    [ -n "$progress" ] || fail "no progress window under '$1'"
     e2e_focus "$error"
     e2e_key Escape
     e2e_wait_gone "$1"
@@ -49,4 +49,4 @@ expect_error_on_top 'Error# 58'  # so it is kept, and the file is left alone
 e2e_answer 'Done!' Return
 e2e_exit
 e2e_expect_bytes "$E2E_DATA/locked.txt" <(e2e_pattern 0 100)
-[ ! -s "$E2E_DATA/pelbo.log" ] || e2e_fail "the log notes the file that was left alone"
+[ ! -s "$E2E_DATA/pelbo.log" ] || fail "the log notes the file that was left alone"

@@ -6,4 +6,5 @@ e2e_ini
 e2e_launch
 rm -r "$E2E_DATA"
 e2e_exit
-e2e_expect_ini 1 4680 2 6150 3 735 4 375 5 0 6 1024 11 0 12 0 15 0 16 "$E2E_PROGRAM_DIR"
+e2e_expect_ini height=4680 width=6150 top=735 left=375 skip_text=0 skip_tag=1024 skip_check=0 \
+    crop_check=0 window_state=0 folder="$E2E_PROGRAM_DIR"

@@ -18,4 +18,4 @@ e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 0 30)
 e2e_expect_bytes "$E2E_DATA/a.bin.bak" <(e2e_pattern 0 100)
 e2e_expect_bytes "$E2E_DATA/b.bin" <(e2e_pattern 0 100)
 e2e_expect_log "$E2E_DATA" a.bin processed
-e2e_expect_ini 8 30 9 8192 10 -2147483643 12 1
+e2e_expect_ini crop_text=30 crop_tag=8192 crop_colour=-2147483643 crop_check=1

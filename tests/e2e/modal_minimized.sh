@@ -7,7 +7,7 @@ e2e_file locked.txt 100
 # A backup that cannot be removed, so that the run stops at an error with its progress window.
 mkdir "$E2E_DATA/locked.txt.bak"
 : >"$E2E_DATA/locked.txt.bak/keep"
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 
 # expect_no_minimize WINDOW NAME: its Motif hints give it functions and a frame without
@@ -16,16 +16,16 @@ expect_no_minimize() {
     local hints flags functions decorations
     hints="$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')"
     IFS=, read -r flags functions decorations _ <<<"$hints"
-    [ -n "$flags" ] || e2e_fail "$2 asks nothing of the window manager's functions"
+    [ -n "$flags" ] || fail "$2 asks nothing of the window manager's functions"
     (((flags & 1) && !(functions & (1 | 8 | 16)))) ||
-        e2e_fail "$2 allows minimize or maximize: $hints"
+        fail "$2 allows minimize or maximize: $hints"
     (((flags & 2) == 0 || !(decorations & (1 | 32 | 64)))) ||
-        e2e_fail "$2 asks for minimize or maximize buttons: $hints"
+        fail "$2 asks for minimize or maximize buttons: $hints"
     if [ "$E2E_WM" = metacity ]; then
-        e2e_poll "$E2E_WAIT" eval "xprop -id $1 _NET_WM_ALLOWED_ACTIONS | grep -q '= '" ||
-            e2e_fail "metacity tells nothing of $2's actions"
+        poll "$TEST_WAIT" eval "xprop -id $1 _NET_WM_ALLOWED_ACTIONS | grep -q '= '" ||
+            fail "metacity tells nothing of $2's actions"
         ! xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -qE 'MINIMIZE|MAXIMIZE' ||
-            e2e_fail "metacity offers $2: $(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)"
+            fail "metacity offers $2: $(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)"
     fi
 }
 
@@ -34,8 +34,8 @@ expect_no_minimize() {
 minimize_and_wait() {
     xdotool windowminimize "$1" 2>/dev/null || true
     sleep 0.3
-    e2e_poll "$E2E_WAIT" shown_again "$1" "$2" ||
-        e2e_fail "'$2' did not come back after being minimized: $(e2e_state "$1")"
+    poll "$TEST_WAIT" shown_again "$1" "$2" ||
+        fail "'$2' did not come back after being minimized: $(e2e_state "$1")"
 }
 
 shown_again() {
@@ -54,7 +54,7 @@ e2e_key ctrl+a Return
 e2e_wait_title 'Error# 75'
 error="$WINDOW"
 progress="$(e2e_progress_window)"
-[ -n "$progress" ] || e2e_fail "no progress window under the error"
+[ -n "$progress" ] || fail "no progress window under the error"
 expect_no_minimize "$error" "the message box"
 expect_no_minimize "$progress" "the progress window"
 minimize_and_wait "$error" 'Error# 75'

@@ -11,7 +11,7 @@ e2e_file "$latin1" 100
 e2e_file "$lone" 100
 e2e_file "$mark" 100
 e2e_file $'inside\xe9.bin' 100 "$folder"
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 e2e_main_layout
 # Listed as \xFF.bin, caf\xE9.bin and the mark, in that order. The lone \xff alone first:
@@ -49,7 +49,8 @@ e2e_answer 'Done!' Return
 e2e_exit
 e2e_expect_bytes "$folder/"$'inside\xe9.bin' <(e2e_pattern 10 90)
 e2e_expect_log "$folder" $'inside\xe9.bin' processed
-e2e_expect_ini 1 4680 2 6150 3 735 4 375 5 10 6 10 7 -2147483643 11 1 12 0 15 0 16 "$folder"
+e2e_expect_ini height=4680 width=6150 top=735 left=375 skip_text=10 skip_tag=10 \
+    skip_colour=-2147483643 skip_check=1 crop_check=0 window_state=0 folder="$folder"
 
 # The next start shows that folder again: the first file listed is the one in it.
 e2e_launch
@@ -62,4 +63,4 @@ e2e_exit
 e2e_expect_bytes "$folder/"$'inside\xe9.bin' <(e2e_pattern 20 80)
 e2e_expect_bytes "$folder/"$'inside\xe9.bin.bak' <(e2e_pattern 10 90)
 e2e_expect_log "$folder" $'inside\xe9.bin' processed $'inside\xe9.bin' processed
-e2e_expect_ini 5 10 11 1 16 "$folder"
+e2e_expect_ini skip_text=10 skip_check=1 folder="$folder"

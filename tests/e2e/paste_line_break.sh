@@ -17,10 +17,10 @@ e2e_exit
 e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 12 88)
 e2e_expect_bytes "$E2E_DATA/a.bin.bak" <(e2e_pattern 0 100)
 e2e_expect_log "$E2E_DATA" a.bin processed
-e2e_expect_ini 5 12 6 1024 7 -2147483643 11 1 16 "$E2E_DATA"
+e2e_expect_ini skip_text=12 skip_tag=1024 skip_colour=-2147483643 skip_check=1 folder="$E2E_DATA"
 
 # The file is whole, so the next start takes it (a deleted one would leave the option off and
 # the home folder shown); the option on shows the number left in it, and remembers 1024.
 e2e_launch
 e2e_exit
-e2e_expect_ini 5 12 6 1024 7 -2147483643 11 1 16 "$E2E_DATA"
+e2e_expect_ini skip_text=12 skip_tag=1024 skip_colour=-2147483643 skip_check=1 folder="$E2E_DATA"

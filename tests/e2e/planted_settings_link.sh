@@ -14,11 +14,11 @@ chmod 600 "$E2E_WORK/private"
 e2e_file a.bin 100
 e2e_launch
 runuser -u nobody -- ln -s "$E2E_WORK/private" "$E2E_PROGRAM_DIR/pelbo.ini" ||
-    e2e_fail "the other user could not plant the link"
+    fail "the other user could not plant the link"
 e2e_exit
 
 e2e_expect_bytes "$E2E_WORK/private" <(printf 'root only\n')
-[ -L "$E2E_PROGRAM_DIR/pelbo.ini" ] || e2e_fail "the planted link was replaced"
+[ -L "$E2E_PROGRAM_DIR/pelbo.ini" ] || fail "the planted link was replaced"
 ini="$XDG_CONFIG_HOME/pelbo/pelbo.ini"
-[ -f "$ini" ] || e2e_fail "the settings were not saved in $ini"
-[ "$(sed -n 1p "$ini" | tr -d '\r')" = "pelbo 1.0 ini file" ] || e2e_fail "$ini lacks its header"
+[ -f "$ini" ] || fail "the settings were not saved in $ini"
+[ "$(settings_get "$ini" header)" = "pelbo 1.0 ini file" ] || fail "$ini lacks its header"

@@ -5,7 +5,7 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file a.bin 100
 e2e_file b.bin 5
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 e2e_key ctrl+a ctrl+p
 e2e_wait_title Preview
@@ -20,8 +20,8 @@ preview_text() {
 # expect_shown TEXT: the preview shows a line with TEXT, soon.
 expect_shown() {
     wanted="$1"
-    e2e_poll "$E2E_WAIT" eval 'grep -qF -- "$wanted" <<<"$(preview_text)"' ||
-        e2e_fail "the preview does not show '$wanted': $(preview_text)"
+    poll "$TEST_WAIT" eval 'grep -qF -- "$wanted" <<<"$(preview_text)"' ||
+        fail "the preview does not show '$wanted': $(preview_text)"
 }
 expect_shown 'The first of 2 selected files.'
 expect_shown '"a.bin": 100 bytes'
@@ -32,7 +32,7 @@ expect_shown '00000060  60 61 62 63                                      `abc'
 e2e_geometry "$E2E_MAIN"
 main_right=$((X + WIDTH))
 e2e_geometry "$preview"
-[ "$X" -ge "$main_right" ] || e2e_fail "the preview (at $X) is not beside the main window (up to $main_right)"
+[ "$X" -ge "$main_right" ] || fail "the preview (at $X) is not beside the main window (up to $main_right)"
 
 # End moves the selection to the last file alone.
 e2e_focus "$E2E_MAIN"

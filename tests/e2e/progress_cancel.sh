@@ -17,7 +17,7 @@ big_size=$((16 * mib))
 { e2e_pattern 0 1000; head -c $((big_size - 2000)) /dev/zero; e2e_pattern 0 1000; } >"$big"
 e2e_file h.bin 100
 total=$((6 * small + big_size + 100))
-e2e_ini 5=1 6=1 11=1
+e2e_ini skip_text=1 skip_tag=1 skip_check=1
 e2e_launch
 e2e_slow_copies 200000
 e2e_key ctrl+a Return
@@ -35,9 +35,9 @@ done_files() {
     echo "$n"
 }
 looks=0 inside_big="" last=0
-deadline=$((SECONDS + 4 * E2E_WAIT))
+deadline=$((SECONDS + 4 * TEST_WAIT))
 while [ "$SECONDS" -lt "$deadline" ]; do
-    [ -z "$(e2e_find_title 'Done!')" ] || e2e_fail "the run ended before Cancel could be pressed in g.bin"
+    [ -z "$(e2e_find_title 'Done!')" ] || fail "the run ended before Cancel could be pressed in g.bin"
     progress="$(e2e_progress_window)"
     if [ -z "$progress" ]; then
         sleep 0.02
@@ -49,12 +49,12 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     [ "$before" = "$after" ] && [ "$bar" -ge 0 ] || continue
     looks=$((looks + 1))
     e2e_note "$before files done, the bar at $bar/1000"
-    [ "$bar" -ge "$last" ] || e2e_fail "the bar went back from $last to $bar/1000"
+    [ "$bar" -ge "$last" ] || fail "the bar went back from $last to $bar/1000"
     last="$bar"
     low=$(((before - 1) * small * 1000 / total - 10)) # the picture may be a file behind
     high=1000
     [ "$bar" -ge "$low" ] && [ "$bar" -le "$high" ] ||
-        e2e_fail "with $before files done the bar stands at $bar/1000, not within $low..$high"
+        fail "with $before files done the bar stands at $bar/1000, not within $low..$high"
     if [ "$before" -eq 6 ]; then
         e2e_geometry "$progress"
         e2e_click "$progress" $((WIDTH - 50)) $((HEIGHT - 22)) # its Cancel button
@@ -62,22 +62,22 @@ while [ "$SECONDS" -lt "$deadline" ]; do
         break
     fi
 done
-[ -n "$inside_big" ] || e2e_fail "the run never got to g.bin with the progress window shown ($looks looks)"
+[ -n "$inside_big" ] || fail "the run never got to g.bin with the progress window shown ($looks looks)"
 e2e_answer 'Done!' Return
-[ -z "$(e2e_progress_window)" ] || e2e_fail "the progress window stays after the run"
+[ -z "$(e2e_progress_window)" ] || fail "the progress window stays after the run"
 e2e_exit
 
 for i in 1 2 3 4 5 6; do
-    [ "$(stat -c %s "$E2E_DATA/f$i.bin")" -eq $((small - 1)) ] || e2e_fail "f$i.bin was not trimmed"
-    [ "$(stat -c %s "$E2E_DATA/f$i.bin.bak")" -eq "$small" ] || e2e_fail "f$i.bin.bak is not the old f$i.bin"
+    [ "$(stat -c %s "$E2E_DATA/f$i.bin")" -eq $((small - 1)) ] || fail "f$i.bin was not trimmed"
+    [ "$(stat -c %s "$E2E_DATA/f$i.bin.bak")" -eq "$small" ] || fail "f$i.bin.bak is not the old f$i.bin"
 done
-[ "$(stat -c %s "$big")" -eq "$big_size" ] || e2e_fail "g.bin is $(stat -c %s "$big") bytes, not as it was"
+[ "$(stat -c %s "$big")" -eq "$big_size" ] || fail "g.bin is $(stat -c %s "$big") bytes, not as it was"
 e2e_expect_bytes <(head -c 1000 "$big") <(e2e_pattern 0 1000)
 e2e_expect_bytes <(tail -c 1000 "$big") <(e2e_pattern 0 1000)
 e2e_expect_bytes "$E2E_DATA/h.bin" <(e2e_pattern 0 100)
 expected_names="f1.bin f1.bin.bak f2.bin f2.bin.bak f3.bin f3.bin.bak f4.bin f4.bin.bak f5.bin f5.bin.bak f6.bin f6.bin.bak g.bin h.bin pelbo.log"
 names="$(cd "$E2E_DATA" && ls -A | tr '\n' ' ')"
-[ "$names" = "$expected_names " ] || e2e_fail "the folder holds: $names"
+[ "$names" = "$expected_names " ] || fail "the folder holds: $names"
 e2e_expect_log "$E2E_DATA" f1.bin processed f2.bin processed f3.bin processed f4.bin processed \
     f5.bin processed f6.bin processed
-e2e_expect_ini 5 1 6 1 11 1 16 "$E2E_DATA"
+e2e_expect_ini skip_text=1 skip_tag=1 skip_check=1 folder="$E2E_DATA"

@@ -12,20 +12,20 @@ e2e_file imm.txt 100
 # A backup that is a folder with a file in it cannot be removed, by root either.
 mkdir "$E2E_DATA/imm.txt.bak"
 : >"$E2E_DATA/imm.txt.bak/keep"
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 
 tree="$(atspi_tree)"
 atspi_expect '^[0-9]+\|combo box\|Drive\|' "the drive list is not named Drive" "$tree"
 atspi_expect '^[0-9]+\|tree\|Folders\|' "the folder tree is not named Folders" "$tree"
-! grep -qE '\|table column header\|1\|' <<<"$tree" || e2e_fail "a column is named 1: $tree"
+! grep -qE '\|table column header\|1\|' <<<"$tree" || fail "a column is named 1: $tree"
 atspi_expect '^[0-9]+\|table column header\|Folders\|' "the tree's column is not named" "$tree"
 atspi_expect '^[0-9]+\|list item\|big\.bin\|[^|]*\|100 bytes$' "big.bin is not described by its size" "$tree"
 
 # The crop field, off, is read-only, not editable; the skip field is on and editable.
 atspi_expect '^[0-9]+\|text\|Bytes to keep\|' "the crop field is not named" "$tree"
 grep -E '\|text\|Bytes to keep\|' <<<"$tree" | grep -qv 'editable' ||
-    e2e_fail "the locked crop field is said to be editable: $tree"
+    fail "the locked crop field is said to be editable: $tree"
 atspi_expect '^[0-9]+\|text\|Bytes to skip\|[^|]*editable' "the skip field, on, is not editable" "$tree"
 
 e2e_key ctrl+a Return

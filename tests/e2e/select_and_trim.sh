@@ -5,7 +5,7 @@ e2e_begin "$@"
 e2e_file a.bin 100
 e2e_file b.bin 200
 e2e_file c.bin 300
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 e2e_main_layout
 e2e_click_file 0
@@ -21,4 +21,5 @@ e2e_expect_missing "$E2E_DATA/b.bin.bak"
 e2e_expect_bytes "$E2E_DATA/c.bin" <(e2e_pattern 10 290)
 e2e_expect_bytes "$E2E_DATA/c.bin.bak" <(e2e_pattern 0 300)
 e2e_expect_log "$E2E_DATA" a.bin processed c.bin processed
-e2e_expect_ini 5 10 6 10 7 -2147483643 11 1 12 0 15 0 16 "$E2E_DATA"
+e2e_expect_ini skip_text=10 skip_tag=10 skip_colour=-2147483643 skip_check=1 crop_check=0 \
+    window_state=0 folder="$E2E_DATA"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file a.bin 100
 e2e_file b.bin 100
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 e2e_key ctrl+a Return
 e2e_answer 'Done!' Return

@@ -3,7 +3,7 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file top.bin 100
 e2e_file inner.bin 100 "$E2E_DATA/sub"
-e2e_ini 5=25 6=25 11=1
+e2e_ini skip_text=25 skip_tag=25 skip_check=1
 e2e_launch
 e2e_key Tab Down Return        # the tree: from the folder shown to its first subfolder, enter it
 e2e_main_layout
@@ -17,4 +17,4 @@ e2e_expect_bytes "$E2E_DATA/sub/inner.bin.bak" <(e2e_pattern 0 100)
 e2e_expect_bytes "$E2E_DATA/top.bin" <(e2e_pattern 0 100)
 e2e_expect_log "$E2E_DATA/sub" inner.bin processed
 e2e_expect_log "$E2E_DATA"
-e2e_expect_ini 16 "$E2E_DATA/sub"
+e2e_expect_ini folder="$E2E_DATA/sub"

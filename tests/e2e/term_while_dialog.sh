@@ -6,14 +6,14 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file a.bin 100
 e2e_file b.bin 100
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 
 # Another program holds the lock until it is stopped; it says when it has it.
-(e2e_orphan_guard perl -e 'use Fcntl ":flock"; open(my $f, "<", $ARGV[0]) or die;
+(orphan_guard perl -e 'use Fcntl ":flock"; open(my $f, "<", $ARGV[0]) or die;
     flock($f, LOCK_EX) or die; print "locked\n"; close STDOUT; sleep 600' "$E2E_DATA/a.bin") \
     >"$E2E_WORK/locked" 2>/dev/null </dev/null &
 E2E_HELPER_PIDS="$!"
-e2e_poll "$E2E_WAIT" grep -q locked "$E2E_WORK/locked" || e2e_fail "a.bin was not locked"
+poll "$TEST_WAIT" grep -q locked "$E2E_WORK/locked" || fail "a.bin was not locked"
 e2e_launch
 e2e_key ctrl+a Return
 e2e_wait_title 'Error# 55'
@@ -23,7 +23,7 @@ e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 0 100)
 e2e_expect_missing "$E2E_DATA/a.bin.bak"
 e2e_expect_bytes "$E2E_DATA/b.bin" <(e2e_pattern 0 100)
 e2e_expect_missing "$E2E_DATA/b.bin.bak"
-e2e_expect_ini 11 1 16 "$E2E_DATA"
+e2e_expect_ini skip_check=1 folder="$E2E_DATA"
 
 kill "$E2E_HELPER_PIDS"
 wait "$E2E_HELPER_PIDS" 2>/dev/null || true
@@ -42,4 +42,4 @@ e2e_expect_bytes "$E2E_DATA/a.bin.bak" <(e2e_pattern 0 100)
 e2e_expect_bytes "$E2E_DATA/b.bin" <(e2e_pattern 10 90)
 e2e_expect_bytes "$E2E_DATA/b.bin.bak" <(e2e_pattern 0 100)
 e2e_expect_log "$E2E_DATA" a.bin processed b.bin processed
-e2e_expect_ini 11 1 16 "$E2E_DATA"
+e2e_expect_ini skip_check=1 folder="$E2E_DATA"

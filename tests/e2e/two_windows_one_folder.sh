@@ -6,7 +6,7 @@ source "$(dirname "$0")/e2e.bash"
 e2e_begin "$@"
 e2e_file a.bin 100
 e2e_file b.bin 100
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 first_pid="$E2E_PROGRAM_PID"
 first_main="$E2E_MAIN"

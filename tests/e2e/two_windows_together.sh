@@ -9,7 +9,7 @@ size=$((256 << 10))
 for i in $(seq -w 1 $count); do
     e2e_file "f$i.bin" "$size"
 done
-e2e_ini 5=10 6=10 11=1
+e2e_ini skip_text=10 skip_tag=10 skip_check=1
 e2e_launch
 first_pid="$E2E_PROGRAM_PID"
 first_main="$E2E_MAIN"
@@ -34,15 +34,15 @@ answer_shown() {
     id="$(e2e_find_title "$2")"
     [ -n "$id" ] || return 1
     press_in "$id" "$3" || return 1
-    e2e_poll "$E2E_WAIT" e2e_window_gone "$2" "$id" || e2e_fail "the window '$2' stays"
+    poll "$TEST_WAIT" e2e_window_gone "$2" "$id" || fail "the window '$2' stays"
 }
 
 for main in "$first_main" "$second_main"; do
-    e2e_poll "$E2E_WAIT" press_in "$main" ctrl+a || e2e_fail "the window $main did not get the keyboard"
+    poll "$TEST_WAIT" press_in "$main" ctrl+a || fail "the window $main did not get the keyboard"
 done
-e2e_poll "$E2E_WAIT" press_in "$first_main" Return || e2e_fail "the first window did not get the keyboard"
+poll "$TEST_WAIT" press_in "$first_main" Return || fail "the first window did not get the keyboard"
 sleep 0.05
-e2e_poll "$E2E_WAIT" press_in "$second_main" Return || e2e_fail "the second window did not get the keyboard"
+poll "$TEST_WAIT" press_in "$second_main" Return || fail "the second window did not get the keyboard"
 
 # Each window's dialogs are answered with Escape until it has shown "Done!" or, after it showed
 # something, has had nothing up for five seconds. A window that shows nothing at all for seconds (no progress window, which a
@@ -55,7 +55,7 @@ pressed_at[$first_pid]=$SECONDS
 pressed_at[$second_pid]=$SECONDS
 deadline=$((SECONDS + 240))
 while [ -z "${done[$first_pid]:-}" ] || [ -z "${done[$second_pid]:-}" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the two runs did not settle"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the two runs did not settle"
     for pid in "$first_pid" "$second_pid"; do
         [ -z "${done[$pid]:-}" ] || continue
         E2E_PROGRAM_PID="$pid"
@@ -94,9 +94,9 @@ e2e_exit
 
 for i in $(seq -w 1 $count); do
     cmp -s "$E2E_DATA/f$i.bin.bak" <(e2e_pattern 0 "$size") ||
-        e2e_fail "f$i.bin.bak is not the original"
+        fail "f$i.bin.bak is not the original"
     cmp -s "$E2E_DATA/f$i.bin" <(e2e_pattern 10 $((size - 10))) ||
-        e2e_fail "f$i.bin is not trimmed once"
+        fail "f$i.bin is not trimmed once"
 done
 lines="$(wc -l <"$E2E_DATA/pelbo.log")"
-[ "$lines" -eq "$count" ] || e2e_fail "the log holds $lines lines, not $count"
+[ "$lines" -eq "$count" ] || fail "the log holds $lines lines, not $count"

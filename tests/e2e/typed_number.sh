@@ -10,7 +10,7 @@ e2e_click "$E2E_MAIN" "$CHECK_X" "$SKIP_Y"   # Skip on: the field offers 1024
 e2e_key Tab ctrl+a
 e2e_type 5
 e2e_exit
-e2e_expect_ini 5 5 6 1024 7 -2147483643 11 1
+e2e_expect_ini skip_text=5 skip_tag=1024 skip_colour=-2147483643 skip_check=1
 
 e2e_launch
 e2e_key ctrl+a Return
@@ -19,4 +19,4 @@ e2e_exit
 e2e_expect_bytes "$E2E_DATA/a.bin" <(e2e_pattern 5 95)
 e2e_expect_bytes "$E2E_DATA/a.bin.bak" <(e2e_pattern 0 100)
 e2e_expect_log "$E2E_DATA" a.bin processed
-e2e_expect_ini 5 5 6 1024 7 -2147483643 11 1
+e2e_expect_ini skip_text=5 skip_tag=1024 skip_colour=-2147483643 skip_check=1
