@@ -6,6 +6,7 @@
 set -euo pipefail
 bench="$1"
 scratch="$2"
+source "$(dirname "$0")/../tests/support/shell_test.bash"
 # In memory where the machine has a memory file system: the run checks the benchmark, not the
 # disk, and on the disk it would write some hundred MiB each time.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -22,10 +23,8 @@ trap 'rm -rf "$scratch"' EXIT
 "$bench" --scale 0.004 --runs 1 --folder "$scratch/fixtures" --growth "$scratch" \
     > "$scratch/growth.txt"
 
-fail() {
-    echo "smoke test: $*" >&2
+fail_details() {
     cat "$scratch/table.txt" >&2
-    exit 1
 }
 
 header="job,tool,reference,runs,median_s,best_s,ratio,busy_runs,busy_median_s,busy_best_s,busy_ratio"

@@ -10,40 +10,26 @@
 set -euo pipefail
 program="$1"
 scenario="$2"
-
-for tool in Xvfb xdotool strace cmp; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./scripts/test installs it)"; exit 1; }
-done
+source "$(dirname "$0")/../support/shell_test.bash"
+test_case="$scenario"
+need_tools Xvfb xdotool strace cmp setpriv
 
 work="$(mktemp -d)"
-xvfb_pid=""
 pelbo_pid=""
 cleanup() {
     [ -n "$pelbo_pid" ] && kill -KILL "$pelbo_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "${X_SERVER_PID:-}" ] && kill "$X_SERVER_PID" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL ($scenario): $*" >&2
+fail_details() {
     [ -f "$work/pelbo.out" ] && sed 's/^/  program: /' "$work/pelbo.out" >&2
-    exit 1
 }
 
-# -noreset: the server would otherwise reset when its last client goes, and a program
-# started in that moment could not connect.
 start_display() {
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" \
-        2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
+    start_x_server "$work" -screen 0 1280x1024x24
     xdotool getdisplaygeometry >/dev/null || fail "Xvfb on $DISPLAY does not answer"
 }
 
@@ -62,13 +48,13 @@ start_program() {
 
 # Waits until at least $1 windows titled "Pelbo" are shown (the main window, the progress).
 wait_windows() {
-    for _ in $(seq 300); do
-        [ "$(xdotool search --onlyvisible --name '^Pelbo$' 2>/dev/null | wc -l)" -ge "$1" ] &&
-            return 0
-        kill -0 "$pelbo_pid" 2>/dev/null || fail "the program ended early"
-        sleep 0.05
-    done
-    fail "$1 window(s) never showed"
+    poll "$TEST_WAIT" windows_shown "$1" || fail "$1 window(s) never showed"
+}
+
+windows_shown() {
+    [ "$(xdotool search --onlyvisible --name '^Pelbo$' 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+    kill -0 "$pelbo_pid" 2>/dev/null || fail "the program ended early"
+    return 1
 }
 
 # Waits for the program to end and sets $status to its exit status; one above 128 is a
@@ -92,30 +78,13 @@ expect_clean_end() {
     fi
 }
 
-line_of() {  # line_of N: line N (from 0) of the settings file, without its CR
-    sed -n "$(($1 + 1))p" "$ini" | tr -d '\r'
-}
-
-set_line() {  # set_line N TEXT
-    awk -v n="$(($1 + 1))" -v text="$2" 'NR == n { printf "%s\r\n", text; next } { print }' \
-        "$ini" >"$ini.new"
-    mv "$ini.new" "$ini"
-}
-
-expect_complete_settings() {
-    [ "$(wc -l <"$ini")" = 18 ] || fail "the settings file has $(wc -l <"$ini") lines"
-    [ "$(line_of 0)" = "pelbo 1.0 ini file" ] && [ "$(line_of 17)" = "end of file" ] ||
-        fail "the settings file lacks its header or trailer"
-    [ "$(line_of 16)" = "$1" ] || fail "remembered folder '$(line_of 16)', expected '$1'"
-}
-
 # A first run ended by SIGTERM writes the settings file the trims start from.
 first_settings() {
     start_program
     wait_windows 1
     kill -TERM "$pelbo_pid"
     expect_clean_end 0
-    expect_complete_settings "$work/bin"
+    expect_settings "$ini" folder="$work/bin"
 }
 
 # Two files of 4 MiB; skip 10 on, in their folder; a copy slowed down by strace (half a second
@@ -127,28 +96,27 @@ start_slow_trim() {
     mkdir "$work/originals"
     cp "$work/files/a" "$work/files/b" "$work/originals/"
     first_settings
-    set_line 5 10
-    set_line 6 10
-    set_line 11 1
-    set_line 16 "$work/files"
+    settings_set "$ini" skip_text=10 skip_tag=10 skip_check=1 folder="$work/files"
     start_program
     wait_windows 1
     local calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
     strace -f -qq -o /dev/null -p "$pelbo_pid" -e trace="$calls" \
         -e inject="$calls":delay_enter=500000 -P "$work/files/a" -P "$work/files/b" &
     # Starting the run before strace holds every thread would let the trim go at full speed.
-    local deadline=$((SECONDS + 30)) status
-    for status in /proc/"$pelbo_pid"/task/*/status; do
-        until grep -q '^TracerPid:[[:space:]]*[1-9]' "$status" 2>/dev/null; do
-            [ "$SECONDS" -lt "$deadline" ] || fail "strace did not take hold of the program"
-            sleep 0.02
-        done
-    done
+    poll "$TEST_WAIT" traced || fail "strace did not take hold of the program"
     local main
     main="$(xdotool search --onlyvisible --name '^Pelbo$' | head -1)"
     xdotool windowfocus --sync "$main"
     xdotool key --delay 50 ctrl+a Return
     wait_windows 2
+}
+
+# traced: every thread of the program is held by a tracer.
+traced() {
+    local status
+    for status in /proc/"$pelbo_pid"/task/*/status; do
+        grep -q '^TracerPid:[[:space:]]*[1-9]' "$status" 2>/dev/null || return 1
+    done
 }
 
 # Each original is still whole: in its own name, or in the backup beside it.
@@ -173,11 +141,8 @@ case "$scenario" in
         first_settings
         # Skip on, as the program writes it: the field shows its remembered value in the
         # window colour.
-        set_line 5 1024
-        set_line 7 -2147483643
-        set_line 11 1
-        set_line 13 300
-        set_line 16 "$work/files"
+        settings_set "$ini" skip_text=1024 skip_colour=-2147483643 skip_check=1 about_top=300 \
+            folder="$work/files"
         cp "$ini" "$work/expected.ini"
         for signal in HUP INT; do
             start_program
@@ -190,12 +155,12 @@ case "$scenario" in
     display-idle)
         start_program
         wait_windows 1
-        kill "$xvfb_pid"
+        kill "$X_SERVER_PID"
         expect_clean_end any
         ;;
     display-trim)
         start_slow_trim
-        kill "$xvfb_pid"
+        kill "$X_SERVER_PID"
         expect_clean_end any
         expect_originals_kept
         ;;
@@ -208,7 +173,7 @@ case "$scenario" in
         cmp -s "$work/originals/b" "$work/files/b" || fail "b was touched"
         [ ! -e "$work/files/b.bak" ] || fail "b has a backup"
         [ "$(wc -l <"$work/files/pelbo.log")" = 1 ] || fail "the log does not hold one line"
-        expect_complete_settings "$work/files"
+        expect_settings "$ini" folder="$work/files"
         ;;
     *)
         fail "unknown scenario"

@@ -7,12 +7,9 @@
 set -euo pipefail
 program="$(realpath "$1")"
 kind="$2"
+source "$(dirname "$0")/../support/shell_test.bash"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 cd "$work"
 printf '0123456789abcdef' >data.bin

@@ -5,19 +5,15 @@
 # exact log, the output and the exit status.
 set -euo pipefail
 program="$(realpath "$1")"
-for tool in strace cmp setfacl getfacl script; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./scripts/test installs it)"; exit 1; }
-done
+source "$(dirname "$0")/../support/shell_test.bash"
+need_tools strace cmp setfacl getfacl script
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-case_name=""
 # A sanitizer build's leak check cannot run in a process strace holds; the runs without strace
 # check for leaks.
 no_leak_check=ASAN_OPTIONS=detect_leaks=0
-fail() {
-    echo "FAIL ($case_name): $*" >&2
+fail_details() {
     [ -f "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
-    exit 1
 }
 
 # pelbo ARGUMENT...: runs the program in the current folder with no display; its status is
@@ -30,7 +26,7 @@ pelbo() {
 
 # fresh: an empty folder to work in, made current.
 fresh() {
-    case_name="$1"
+    test_case="$1"
     rm -rf "$work/f"
     mkdir "$work/f"
     cd "$work/f"
@@ -269,11 +265,7 @@ for signal in TERM:143 INT:130; do
         env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" \
         "$program" --skip 10 big >"$work/out" 2>"$work/err" &
     tracer=$!
-    deadline=$((SECONDS + 30))
-    until [ -s .big.pelbo ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the copy did not start"
-        sleep 0.02
-    done
+    poll "$TEST_WAIT" test -s .big.pelbo || fail "the copy did not start"
     kill -"${signal%:*}" "$(cat /proc/"$tracer"/task/*/children)"
     status=0
     wait "$tracer" || status=$?
@@ -293,11 +285,7 @@ calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
 strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=400000 -P "$PWD/a" \
     env -u DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
-deadline=$((SECONDS + 30))
-until [ -s .a.pelbo ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the copy did not start"
-    sleep 0.02
-done
+poll "$TEST_WAIT" test -s .a.pelbo || fail "the copy did not start"
 child="$(cat /proc/"$tracer"/task/*/children)"
 kill -INT "$child"
 kill -HUP "$child"

@@ -4,19 +4,16 @@
 set -euo pipefail
 program="$1"
 version="$2"
+source "$(dirname "$0")/../support/shell_test.bash"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
-fail() {
-    echo "FAIL ($platform): pelbo $arguments: $*" >&2
-    exit 1
-}
 
 # expect STATUS STDOUT STDERR ARGUMENT...: the program ends with STATUS and writes exactly
 # STDOUT and STDERR.
 expect() {
     local status="$1" out="$2" err="$3" got=0
     shift 3
-    arguments="$*"
+    test_case="${platform:-default}: pelbo $*"
     env -u DISPLAY -u WAYLAND_DISPLAY ${platform:+QT_QPA_PLATFORM=$platform} \
         "$program" "$@" >"$folder/out" 2>"$folder/err" || got=$?
     [ "$got" = "$status" ] || fail "ended with $got, not $status; it said: $(cat "$folder/err")"

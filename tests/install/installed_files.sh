@@ -3,13 +3,10 @@
 # the files a desktop needs for it, and each file passes its checker.
 set -euo pipefail
 build="$1"
+source "$(dirname "$0")/../support/shell_test.bash"
 id=io.github.pelbo.Pelbo
 dest="$(mktemp -d)"
 trap 'rm -rf "$dest"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 share="$dest/usr/share"

@@ -5,12 +5,9 @@
 # warning in it.
 set -euo pipefail
 source="$1"
+source "$(dirname "$0")/../support/shell_test.bash"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # The package is built where ./scripts/package builds it, build-package/ in the source: the
 # tests of a second build tree (the sanitizer build's) then rebuild only what changed since,

@@ -6,16 +6,13 @@
 # Needs DISPLAY (with_x_server.sh) and root.
 set -euo pipefail
 build="$1"
+source "$(dirname "$0")/../support/shell_test.bash"
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: only root installs the package and starts the program as another user"
     exit 77
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 source "$(dirname "$0")/run_program.bash"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
@@ -46,8 +43,8 @@ starts_in() {
     run_program "$user" "$home" "$program" "$DISPLAY"
     [ -f "$ini" ] || fail "$user has no settings in ~/.config/pelbo"
     [ "$(stat -c %U "$ini")" = "$user" ] || fail "$user's settings belong to $(stat -c %U "$ini")"
-    [ "$(sed -n 17p "$ini" | tr -d '\r')" = "$home" ] ||
-        fail "$user's first view was $(sed -n 17p "$ini" | tr -d '\r'), not the home folder"
+    [ "$(settings_get "$ini" folder)" = "$home" ] ||
+        fail "$user's first view was $(settings_get "$ini" folder), not the home folder"
     run_program "$user" "$home" "$program" "$DISPLAY"
     [ "$(wc -l <"$ini")" = 18 ] || fail "$user's settings file has $(wc -l <"$ini") lines"
     [ "$(system_files)" = "$packaged" ] ||

@@ -6,9 +6,10 @@
 # usage: user_folder.sh PROGRAM
 set -euo pipefail
 program="$1"
+source "$(dirname "$0")/../support/shell_test.bash"
 
 [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the program as another user"; exit 77; }
-command -v runuser >/dev/null || { echo "FAIL: runuser is not installed"; exit 1; }
+need_tools runuser
 
 work="$(mktemp -d)"
 runner=""
@@ -19,10 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
+fail_details() {
     [ -f "$work/pelbo.out" ] && sed 's/^/  program: /' "$work/pelbo.out" >&2
-    exit 1
 }
 
 chmod 755 "$work"
@@ -42,15 +41,15 @@ start_as_nobody() {
     runuser -u nobody -- env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
         XDG_RUNTIME_DIR="$home/run" "$work/bin/pelbo" >"$work/pelbo.out" 2>&1 &
     runner=$!
-    for _ in $(seq 200); do
-        pelbo="$(pgrep -u nobody -f "^$work/bin/pelbo" || true)"
-        if [ -n "$pelbo" ] && [ "$(readlink "/proc/$pelbo/cwd" 2>/dev/null)" = "$1" ]; then
-            return 0
-        fi
-        kill -0 "$runner" 2>/dev/null || fail "the program ended early"
-        sleep 0.05
-    done
-    fail "the program never showed $1"
+    poll "$TEST_WAIT" shows "$1" || fail "the program never showed $1"
+}
+
+# shows FOLDER: the program runs in FOLDER; $pelbo is its process.
+shows() {
+    pelbo="$(pgrep -u nobody -f "^$work/bin/pelbo" || true)"
+    [ -n "$pelbo" ] && [ "$(readlink "/proc/$pelbo/cwd" 2>/dev/null)" = "$1" ] && return 0
+    kill -0 "$runner" 2>/dev/null || fail "the program ended early"
+    return 1
 }
 
 end_program() {
@@ -61,23 +60,16 @@ end_program() {
     [ "$status" = 0 ] || fail "exit status $status"
 }
 
-line_of() {
-    sed -n "$(($1 + 1))p" "$ini" | tr -d '\r'
-}
-
 start_as_nobody "$home"
 end_program
 [ -f "$ini" ] || fail "no settings in $ini"
 [ "$(stat -c %U "$ini")" = nobody ] || fail "the settings file is not the user's"
-[ "$(wc -l <"$ini")" = 18 ] && [ "$(line_of 0)" = "pelbo 1.0 ini file" ] ||
-    fail "the settings file is not complete"
-[ "$(line_of 16)" = "$home" ] || fail "the first view was $(line_of 16), not the home folder"
+expect_settings "$ini" folder="$home" # the first view is the home folder
 [ "$(ls -A "$work/bin")" = pelbo ] || fail "something was written beside the program"
 
 # The second start reads them back: the About position and folder set here come back as set.
-awk -v folder="$home/docs" \
-    'NR == 14 { printf "450\r\n"; next } NR == 17 { printf "%s\r\n", folder; next } { print }' \
-    "$ini" >"$work/expected.ini"
+cp "$ini" "$work/expected.ini"
+settings_set "$work/expected.ini" about_top=450 folder="$home/docs"
 cp "$work/expected.ini" "$ini"
 start_as_nobody "$home/docs"
 end_program

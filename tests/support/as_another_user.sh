@@ -7,8 +7,9 @@
 # already.
 set -euo pipefail
 program="$1"
+source "$(dirname "$0")/shell_test.bash"
 [ "$(id -u)" = 0 ] || { echo "SKIP: run as an ordinary user already"; exit 77; }
-command -v runuser >/dev/null || { echo "FAIL: runuser is not installed" >&2; exit 1; }
+need_tools runuser
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
