@@ -375,15 +375,22 @@ TEST_F(SettingsTest, AHugeFileOfOneLineIsOfTheWrongShape) {
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
+// The lines of an option: its field's text, remembered value and colour, and its check box.
+struct OptionLines {
+    ini::Line text;
+    ini::Line tag;
+    ini::Line colour;
+    ini::Line box;
+};
+constexpr OptionLines kSkipLines{ini::SkipText, ini::SkipTag, ini::SkipColour, ini::SkipCheck};
+constexpr OptionLines kCropLines{ini::CropText, ini::CropTag, ini::CropColour, ini::CropCheck};
+
 // An option saved with its check box set: the field shows the text saved (what the user left
 // in it), keeps the remembered value saved beside it, and is locked and coloured as the box
 // says.
 struct SavedOption {
     const char* name;
-    ini::Line textLine;
-    ini::Line tagLine;
-    ini::Line colourLine;
-    ini::Line boxLine;
+    OptionLines line;
     platform::CheckBox frmMain::*box;
     platform::TextField frmMain::*field;
     const char* boxValue;
@@ -396,10 +403,10 @@ TEST_P(SavedOptions, ShowTheTextSavedAndKeepTheirRememberedValue) {
     const SavedOption& option = GetParam();
     auto lines = GoodLines();
     lines[ini::SkipCheck] = lines[ini::CropCheck] = "0";
-    lines[option.textLine] = "5";
-    lines[option.tagLine] = "4096";
-    lines[option.colourLine] = option.unlocked ? kWindowColour : kFaceColour;
-    lines[option.boxLine] = option.boxValue;
+    lines[option.line.text] = "5";
+    lines[option.line.tag] = "4096";
+    lines[option.line.colour] = option.unlocked ? kWindowColour : kFaceColour;
+    lines[option.line.box] = option.boxValue;
     WriteBytes(programFolder_ + "/pelbo.ini", FileOf(lines));
     Code::LoadSettings(*form_);
     const platform::TextField& field = (*form_).*option.field;
@@ -416,17 +423,14 @@ TEST_P(SavedOptions, ShowTheTextSavedAndKeepTheirRememberedValue) {
     EXPECT_EQ(SaveAndRead(), FileOf(lines));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SavedOptions,
-    ::testing::Values(SavedOption{"skip_on", ini::SkipText, ini::SkipTag, ini::SkipColour,
-                                  ini::SkipCheck, &frmMain::chkSkip, &frmMain::txtStart, "1", true},
-                      SavedOption{"crop_on", ini::CropText, ini::CropTag, ini::CropColour,
-                                  ini::CropCheck, &frmMain::chkCrop, &frmMain::txtLength, "1",
-                                  true},
-                      SavedOption{"skip_grey", ini::SkipText, ini::SkipTag, ini::SkipColour,
-                                  ini::SkipCheck, &frmMain::chkSkip, &frmMain::txtStart, "2",
-                                  false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SavedOptions,
+                         ::testing::Values(SavedOption{"skip_on", kSkipLines, &frmMain::chkSkip,
+                                                       &frmMain::txtStart, "1", true},
+                                           SavedOption{"crop_on", kCropLines, &frmMain::chkCrop,
+                                                       &frmMain::txtLength, "1", true},
+                                           SavedOption{"skip_grey", kSkipLines, &frmMain::chkSkip,
+                                                       &frmMain::txtStart, "2", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // What the user typed into a field that is on comes back after a restart, and so does the
 // value the field remembers for when it is turned off and on again.
