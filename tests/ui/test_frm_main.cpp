@@ -162,6 +162,12 @@ TEST_P(MainWindowAtSize, NoControlCoversAnotherOrLeavesTheWindow) {
     };
     above("Drive1", "Dir1");
     EXPECT_LT(place("Dir1").right(), place("File1").left());
+    // Lined up: the drive list with the top of the files, the folders with their bottom, and
+    // the row of buttons with both sides of the frame.
+    EXPECT_EQ(place("Drive1").top(), place("File1").top());
+    EXPECT_EQ(place("Dir1").bottom(), place("File1").bottom());
+    EXPECT_EQ(place("cmdStart").left(), place("Frame2").left());
+    EXPECT_EQ(place("cmdAbout").right(), place("Frame2").right());
     above("File1", "Frame2");
     above("Dir1", "Frame2");
     above("Frame2", "cmdStart");
