@@ -1,5 +1,6 @@
 #include "tools.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
