@@ -1,18 +1,11 @@
 #include "catalogue.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <cstdio>
 
 #include "file_list_job.h"
-#include "trim/trim.h"
+#include "mounts.h"
 
 namespace bench {
 
@@ -21,70 +14,6 @@ namespace {
 std::int64_t Scaled(std::int64_t full, double factor, std::int64_t least) {
     const auto scaled = static_cast<std::int64_t>(std::llround(static_cast<double>(full) * factor));
     return std::max(least, scaled / 4096 * 4096);
-}
-
-std::string ReadAll(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string LogLine(const std::string& name) {
-    return name + "\t\t\tFile processed succesfully.\r\n";
-}
-
-// The bytes a trim with these values keeps of `size`.
-std::int64_t Kept(std::int64_t size, std::int32_t skip, std::int32_t crop) {
-    const std::int64_t rest = size - skip;
-    return crop > 0 && crop <= rest ? crop : rest;
-}
-
-Tool CommandTool(const std::string& name, const Fixture& fixture, const std::string& output,
-                 const std::string& command, std::function<void()> check) {
-    Tool tool;
-    tool.name = name;
-    tool.prepare = [=] { RemoveIfPresent(fixture.Path(output)); };
-    tool.run = [=] { return MeasureCommand(command, fixture.folder->Path()); };
-    tool.check = std::move(check);
-    return tool;
-}
-
-// `count` small files in a folder of their own, with a way to put them back after a trim.
-struct SmallFiles {
-    SmallFiles(const std::string& parent, const std::string& name, int count, std::int64_t bytes)
-        : folder(parent, name), names(WriteSmallFiles(folder.Path(), count, bytes)), size(bytes) {}
-
-    void Restore(const std::string& log) {
-        for (const auto& name : names) {
-            RestoreFromBackup(folder / name);
-        }
-        RemoveIfPresent(folder / log);
-    }
-
-    // Every file trimmed by 10 bytes and one line for each in the log, in order.
-    void Check(const std::string& log) {
-        std::string expected;
-        for (const auto& name : names) {
-            CheckCopy(folder / (name + ".bak"), 10, size - 10, folder / name);
-            expected += LogLine(name);
-        }
-        if (ReadAll(folder / log) != expected) {
-            throw std::runtime_error(folder / log + " does not hold one line for each file");
-        }
-    }
-
-    ScratchFolder folder;
-    std::vector<std::string> names;
-    std::int64_t size;
-};
-
-std::vector<std::pair<std::int64_t, std::int64_t>> SparsePieces(const Sizes& sizes) {
-    // Ten pieces of data spread over the file; the last tenth is one trailing hole.
-    std::vector<std::pair<std::int64_t, std::int64_t>> pieces;
-    const std::int64_t stride = sizes.sparse / 10 / 4096 * 4096;
-    for (int i = 0; i < 10; ++i) {
-        pieces.emplace_back(i * stride, sizes.sparsePiece);
-    }
-    return pieces;
 }
 
 Job NewJob(const std::string& key, const std::string& name) {
@@ -173,7 +102,7 @@ Job SparseWholeJob(const Fixture& sparse, int runs) {
         const std::int64_t sourceDisk = DiskBytes(sparse.Path(sparse.source));
         // Each piece of data may spill into one more block of the new file, as the skip
         // moves it off the block boundaries.
-        const std::int64_t slack = static_cast<std::int64_t>(SparsePieces(Sizes(1)).size()) * 4096;
+        const std::int64_t slack = std::int64_t{kSparsePieces} * 4096;
         self.notes.push_back(std::string("sparse, no crop: Pelbo's new file ") +
                              (*pelboDisk <= sourceDisk + slack ? "keeps" : "does NOT keep") +
                              " the holes: " + std::to_string(*pelboDisk / KiB) +
@@ -219,161 +148,9 @@ std::string SizeText(std::int64_t bytes) {
     return text;
 }
 
-Fixture RandomFixture(const std::string& parent, const std::string& folderName, std::int64_t size) {
-    Fixture fixture;
-    fixture.folder = std::make_shared<ScratchFolder>(parent, folderName);
-    fixture.size = size;
-    WriteRandomFile(fixture.Path(fixture.name), size, 1);
-    std::filesystem::create_hard_link(fixture.Path(fixture.name), fixture.Path(fixture.source));
-    return fixture;
-}
-
-Fixture SparseFixture(const std::string& parent, const std::string& folderName,
-                      const Sizes& sizes) {
-    Fixture fixture;
-    fixture.folder = std::make_shared<ScratchFolder>(parent, folderName);
-    fixture.size = sizes.sparse;
-    WriteSparseFile(fixture.Path(fixture.name), sizes.sparse, SparsePieces(sizes));
-    std::filesystem::create_hard_link(fixture.Path(fixture.name), fixture.Path(fixture.source));
-    return fixture;
-}
-
-// A trim of the fixture by a command, undone before each run and checked against the source.
-Tool TrimCommand(const std::string& name, const Fixture& fixture, std::int32_t skip,
-                 std::int32_t crop, const std::string& command) {
-    Tool tool;
-    tool.name = name;
-    tool.reference = false;
-    tool.prepare = [=] {
-        RestoreFromBackup(fixture.Path(fixture.name));
-        RemoveIfPresent(fixture.Path(Code::LogFileName));
-    };
-    tool.run = [=] { return MeasureCommand(command, fixture.folder->Path()); };
-    tool.check = [=] {
-        CheckCopy(fixture.Path(fixture.source), skip, Kept(fixture.size, skip, crop),
-                  fixture.Path(fixture.name));
-        if (ReadAll(fixture.Path(Code::LogFileName)) != LogLine(fixture.name)) {
-            throw std::runtime_error("the log does not hold the line for " + fixture.name);
-        }
-    };
-    return tool;
-}
-
-Tool PelboCommandLine(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
-    std::string command = std::string(PELBO_PROGRAM) + " --quiet --skip " + std::to_string(skip);
-    if (crop > 0) {
-        command += " --crop " + std::to_string(crop);
-    }
-    return TrimCommand("Pelbo command line", fixture, skip, crop, command + " " + fixture.name);
-}
-
-Tool PelboLoopTrim(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
-    return TrimCommand("Pelbo's trim, 1 MiB read/write loop", fixture, skip, crop,
-                       std::string(PELBO_BENCH_RUNNER) + " loop " + std::to_string(skip) + " " +
-                           std::to_string(crop) + " " + fixture.name);
-}
-
-Tool PelboWindow(const Fixture& fixture, std::int32_t skip, std::int32_t crop,
-                 bool progressAtOnce) {
-    return TrimCommand(progressAtOnce ? "Pelbo window, progress window from the start"
-                                      : "Pelbo window: start, options, select, Start, Done",
-                       fixture, skip, crop,
-                       std::string(PELBO_BENCH_WINDOW) + " " + fixture.folder->Path() + " " +
-                           fixture.name + " " + std::to_string(skip) + " " + std::to_string(crop) +
-                           (progressAtOnce ? " progress-at-once" : ""));
-}
-
-Tool MemoryCopy(std::int64_t count) {
-    Tool tool;
-    tool.name = "memory copy (memcpy, the physical limit)";
-    tool.reference = false;
-    tool.run = [count] {
-        return MeasureCommand(std::string(PELBO_BENCH_RUNNER) + " memcpy " + std::to_string(count),
-                              "/");
-    };
-    tool.check = [] {};
-    return tool;
-}
-
-Tool DdTool(const Fixture& fixture, std::int32_t skip, std::int32_t crop,
-            const std::string& extra) {
-    const std::string output = extra.empty() ? "dd.out" : "dd-sparse.out";
-    std::string command = "dd if=" + fixture.source + " of=" + output + " bs=1M status=none";
-    if (crop > 0) {
-        command += " iflag=skip_bytes,count_bytes skip=" + std::to_string(skip) +
-                   " count=" + std::to_string(crop);
-    } else {
-        command += " iflag=skip_bytes skip=" + std::to_string(skip);
-    }
-    return CommandTool("dd bs=1M" + extra, fixture, output, command + extra, [=] {
-        CheckCopy(fixture.Path(fixture.source), skip, Kept(fixture.size, skip, crop),
-                  fixture.Path(output));
-    });
-}
-
-Tool TailTool(const Fixture& fixture, std::int32_t skip, std::int32_t crop) {
-    std::string command = "tail -c +" + std::to_string(skip + 1) + " " + fixture.source;
-    if (crop > 0) {
-        command += " | head -c " + std::to_string(crop);
-    }
-    return CommandTool(crop > 0 ? "tail | head" : "tail", fixture, "tail.out",
-                       command + " > tail.out", [=] {
-                           CheckCopy(fixture.Path(fixture.source), skip,
-                                     Kept(fixture.size, skip, crop), fixture.Path("tail.out"));
-                       });
-}
-
-Tool CpTool(const Fixture& fixture, const std::string& label) {
-    return CommandTool(label, fixture, "cp.out", "cp " + fixture.source + " cp.out", [=] {
-        CheckCopy(fixture.Path(fixture.source), 0, fixture.size, fixture.Path("cp.out"));
-    });
-}
-
-Tool WriteOnlyFloor(const Fixture& fixture, std::int64_t count) {
-    return CommandTool("write-only floor (dd from /dev/zero)", fixture, "zero.out",
-                       "dd if=/dev/zero of=zero.out bs=1M iflag=count_bytes status=none count=" +
-                           std::to_string(count),
-                       [=] {
-                           if (static_cast<std::int64_t>(
-                                   std::filesystem::file_size(fixture.Path("zero.out"))) != count) {
-                               throw std::runtime_error("the floor wrote the wrong length");
-                           }
-                       });
-}
-
-Tool PelboCommandLineSmallFiles(const std::string& parent, int count, std::int64_t size) {
-    auto files = std::make_shared<SmallFiles>(parent, "small-cli", count, size);
-    Tool tool;
-    tool.name = "Pelbo command line, all files named at once";
-    tool.reference = false;
-    tool.prepare = [files] { files->Restore(Code::LogFileName); };
-    tool.run = [files] {
-        return MeasureCommand(std::string(PELBO_PROGRAM) + " --quiet --skip 10 -- f*.dat",
-                              files->folder.Path());
-    };
-    tool.check = [files] { files->Check(Code::LogFileName); };
-    return tool;
-}
-
-Tool ShellLoop(const std::string& parent, int count, std::int64_t size) {
-    auto files = std::make_shared<SmallFiles>(parent, "small-shell", count, size);
-    Tool tool;
-    tool.name = "sh loop: mv, tail, echo >> log";
-    tool.prepare = [files] { files->Restore("shell.log"); };
-    tool.run = [files] {
-        return MeasureCommand(
-            "for f in f*.dat; do mv \"$f\" \"$f.bak\" && tail -c +11 \"$f.bak\" > \"$f\" && "
-            "printf '%s\\t\\t\\tFile processed succesfully.\\r\\n' \"$f\" >> shell.log; done",
-            files->folder.Path());
-    };
-    tool.check = [files] { files->Check("shell.log"); };
-    return tool;
-}
-
 Job WindowJob(const Fixture& big, std::int32_t skip, std::int32_t crop) {
-    Job job;
-    job.key = "window";
-    job.name = SizeText(big.size) + ", skip 1000, crop " + SizeText(crop) + ", window";
+    Job job =
+        NewJob("window", SizeText(big.size) + ", skip 1000, crop " + SizeText(crop) + ", window");
     Tool bare = PelboCommandLine(big, skip, crop);
     bare.reference = true;
     job.tools.push_back(std::move(bare));
@@ -382,75 +159,14 @@ Job WindowJob(const Fixture& big, std::int32_t skip, std::int32_t crop) {
     return job;
 }
 
-namespace {
-
-// The second link of mNNN.dat, which the peers read: sNNN.dat.
-std::string PeersName(std::string name) {
-    name[0] = 's';
-    return name;
-}
-
-}  // namespace
-
-ManyFiles::ManyFiles(const std::string& parent, const Sizes& sizes)
-    : folder(parent, "many"), count(sizes.manyFiles), size(sizes.manySize) {
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "m%03d.dat", i);
-        names.push_back(name);
-        WriteRandomFile(folder / name, size, static_cast<std::uint64_t>(100 + i));
-        // The peers read a second link to the same content, which Pelbo's trim leaves alone.
-        std::filesystem::create_hard_link(folder / name, folder / PeersName(name));
-    }
-    std::filesystem::create_directory(folder / "out");
-}
-
 Job ManyFilesJob(const std::string& label, const std::shared_ptr<ManyFiles>& files,
                  std::int32_t skip) {
     Job job = NewJob(label.empty() ? "many" : Slug(label) + "-many",
                      (label.empty() ? "" : label + ": ") + std::to_string(files->count) +
                          " files of " + SizeText(files->size) + ", skip " + std::to_string(skip));
-    const auto kept = files->size - skip;
-    auto checkAll = [files, skip, kept](bool peers, const std::string& into) {
-        for (const auto& name : files->names) {
-            CheckCopy(files->folder / PeersName(name), skip, kept,
-                      files->folder.Path() + "/" + into + (peers ? PeersName(name) : name));
-        }
-    };
-
-    Tool pelbo;
-    pelbo.name = "Pelbo command line, all files named at once";
-    pelbo.reference = false;
-    pelbo.prepare = [files] {
-        for (const auto& name : files->names) {
-            RestoreFromBackup(files->folder / name);
-        }
-        RemoveIfPresent(files->folder / Code::LogFileName);
-    };
-    pelbo.run = [files, skip] {
-        return MeasureCommand(
-            std::string(PELBO_PROGRAM) + " --quiet --skip " + std::to_string(skip) + " -- m*.dat",
-            files->folder.Path());
-    };
-    pelbo.check = [checkAll] { checkAll(false, ""); };
-    job.tools.push_back(std::move(pelbo));
-
-    const std::string dd = " bs=1M iflag=skip_bytes skip=" + std::to_string(skip) + " status=none";
-    auto peer = [&](const std::string& name, const std::string& command) {
-        Tool tool;
-        tool.name = name;
-        tool.prepare = [files] {
-            for (const auto& file : files->names) {
-                RemoveIfPresent(files->folder.Path() + "/out/" + PeersName(file));
-            }
-        };
-        tool.run = [files, command] { return MeasureCommand(command, files->folder.Path()); };
-        tool.check = [checkAll] { checkAll(true, "out/"); };
-        job.tools.push_back(std::move(tool));
-    };
-    peer("dd bs=1M, one file after another",
-         "for f in s*.dat; do dd if=\"$f\" of=\"out/$f\"" + dd + " || exit 1; done");
-    peer("dd bs=1M, 8 at once (xargs -P 8)", "ls s*.dat | xargs -P 8 -I{} dd if={} of=out/{}" + dd);
+    job.tools.push_back(PelboCommandLineManyFiles(files, skip));
+    job.tools.push_back(DdOneFileAfterAnother(files, skip));
+    job.tools.push_back(DdEightAtOnce(files, skip));
     return job;
 }
 
@@ -467,7 +183,7 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
     auto sparseHeld = std::make_shared<Fixture>();
     auto sparse = [=] {
         if (!sparseHeld->folder) {
-            *sparseHeld = SparseFixture(parent, "sparse", sizes);
+            *sparseHeld = SparseFixture(parent, "sparse", sizes.sparse, sizes.sparsePiece);
         }
         return *sparseHeld;
     };
@@ -481,7 +197,8 @@ std::vector<JobMaker> StandardJobs(const std::string& parent, const Sizes& sizes
                           return job;
                       }});
     makers.push_back({"many", [=] {
-                          auto files = std::make_shared<ManyFiles>(parent, sizes);
+                          auto files =
+                              std::make_shared<ManyFiles>(parent, sizes.manyFiles, sizes.manySize);
                           return ManyFilesJob("", files, 1000);
                       }});
     makers.push_back({"small", [=] { return SmallFilesJob(parent, sizes, runs); }});

@@ -130,9 +130,11 @@ void AddJobs(std::vector<JobMaker>& makers, const std::string& parent, const Siz
                               return SkippedJob(key, kind, *failure, *said);
                           }
                           *fixture = Fixture{};
-                          Job job = ManyFilesJob(
-                              kind.label, std::make_shared<ManyFiles>((*mount)->Point(), sizes),
-                              1000);
+                          Job job =
+                              ManyFilesJob(kind.label,
+                                           std::make_shared<ManyFiles>(
+                                               (*mount)->Point(), sizes.manyFiles, sizes.manySize),
+                                           1000);
                           job.after = [=](Job& self) {
                               self.tools.clear();  // the files go, then the mount
                               mount->reset();

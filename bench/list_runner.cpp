@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/test_window_support.h"
 #include "platform/views.h"
 #include "platform/window.h"
+#include "support/find_widget.h"
 
 namespace {
 

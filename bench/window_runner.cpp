@@ -21,8 +21,8 @@
 #include "app/lifecycle.h"
 #include "platform/program.h"
 #include "platform/progress.h"
-#include "platform/test_window_support.h"
 #include "support/dialogs.h"
+#include "support/find_widget.h"
 #include "ui/frm_main.h"
 
 namespace {

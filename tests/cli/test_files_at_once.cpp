@@ -21,6 +21,7 @@
 namespace {
 
 using testing_support::Exists;
+using testing_support::FolderEntries;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -187,8 +188,7 @@ TEST_F(FilesAtOnce, KilledWithCopiesInFlightLoseNothing) {
                     ASSERT_EQ(ReadBytes(folder + "/" + name + ".bak"), old) << name << " is lost";
                 }
             }
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                const std::string left = entry.path().filename().string();
+            for (const std::string& left : FolderEntries(folder)) {
                 const bool known =
                     left == "pelbo.log" || left[0] == '.' || now.contains(left) ||
                     (left.ends_with(".bak") && now.contains(left.substr(0, left.size() - 4)));
@@ -201,8 +201,8 @@ TEST_F(FilesAtOnce, KilledWithCopiesInFlightLoseNothing) {
                 EXPECT_EQ(ReadBytes(folder + "/" + name + ".bak"), now[name]) << name;
                 EXPECT_EQ(ReadBytes(folder + "/" + name), now[name].substr(10)) << name;
             }
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                EXPECT_NE(entry.path().filename().string()[0], '.') << "a leftover stays";
+            for (const std::string& left : FolderEntries(folder)) {
+                EXPECT_NE(left[0], '.') << "a leftover stays";
             }
             std::filesystem::remove_all(folder);
         }

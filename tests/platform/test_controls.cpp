@@ -13,7 +13,7 @@
 #include "platform/events.h"
 #include "platform/window.h"
 #include "support/errors.h"
-#include "test_window_support.h"
+#include "support/find_widget.h"
 
 namespace {
 

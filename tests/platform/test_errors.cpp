@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -119,6 +121,26 @@ const DescriptionCase kDescriptions[] = {DescriptionCase{3, "Return without GoSu
                                          DescriptionCase{381, kOther}};
 
 INSTANTIATE_TEST_SUITE_P(Table, ErrorDescriptions, ::testing::ValuesIn(kDescriptions));
+
+// Each number the program raises by name is the one its dialogs are known by, and has a text
+// of its own: none falls back to the general description.
+TEST(ErrorDescriptions, EachNumberTheProgramRaisesHasItsOwnText) {
+    namespace err = platform::err;
+    const std::pair<ErrorNumber, int> raised[] = {
+        {err::InvalidArgument, 5},   {err::Overflow, 6},       {err::OutOfMemory, 7},
+        {err::TypeMismatch, 13},     {err::UserInterrupt, 18}, {err::InternalError, 51},
+        {err::BadFileName, 52},      {err::FileNotFound, 53},  {err::FileAlreadyOpen, 55},
+        {err::DeviceIO, 57},         {err::FileExists, 58},    {err::DiskFull, 61},
+        {err::PastEndOfFile, 62},    {err::TooManyFiles, 67},  {err::DeviceUnavailable, 68},
+        {err::PermissionDenied, 70}, {err::DiskNotReady, 71},  {err::RenameAcrossDrives, 74},
+        {err::PathFileAccess, 75},   {err::PathNotFound, 76},  {err::InvalidPropertyValue, 380}};
+    for (const auto& [named, number] : raised) {
+        EXPECT_EQ(named, number);
+        const std::string text = platform::ErrorDescription(named);
+        EXPECT_NE(text, kOther) << number;
+        EXPECT_FALSE(text.empty()) << number;
+    }
+}
 
 // Every number the table does not name, negative ones too, has the general description, never
 // an empty one: a dialog always says something.

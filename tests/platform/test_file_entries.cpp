@@ -16,8 +16,8 @@
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/file_list.h"
+#include "support/find_widget.h"
 #include "support/temp_folder.h"
-#include "test_window_support.h"
 
 namespace {
 
@@ -149,7 +149,8 @@ TEST_F(FileEntries, EachFileShowsItsSizeBesideItsWholeNameWhereThereIsRoom) {
 }
 
 TEST_F(FileEntries, ANameTooLongIsShortenedInItsMiddleAndItsBackupStillLooksOtherwise) {
-    const int width = widget->fontMetrics().horizontalAdvance(QString::fromStdString(kLong)) * 3 / 4;
+    const int width =
+        widget->fontMetrics().horizontalAdvance(QString::fromStdString(kLong)) * 3 / 4;
     const QStringList name = Drawn(kLong, width);
     const QStringList backup = Drawn(kLong + ".bak", width);
     ASSERT_EQ(name.size(), 2);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -19,17 +18,10 @@ namespace {
 
 using testing_support::ErrorOf;
 using testing_support::Exists;
+using testing_support::FolderEntries;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
-
-std::set<std::string> Names() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // What is left of a cut line is what the next call reads.
 TEST(BoundedLines, ALineBeyondTheLimitComesBackCutOneBytePastIt) {
@@ -73,13 +65,13 @@ TEST(Replacement, TakesTheNamesPlaceOnlyOnCommit) {
     EXPECT_EQ(ReadBytes("t.ini"), "old\r\n");
     kept.Commit();
     EXPECT_EQ(ReadBytes("t.ini"), "new\r\n\r\n");
-    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini"}));
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"t.ini"}));
 }
 
 // A replacement of "t.ini" in a child killed once its temporary file has its name; returns
 // that name, empty when the child was not killed there.
 std::string LeftoverOfAKilledReplacement() {
-    const std::set<std::string> before = Names();
+    const std::set<std::string> before = FolderEntries(".");
     const pid_t child = ::fork();
     if (child == 0) {
         platform::faults::KillAt(platform::faults::Step::Rename);
@@ -93,7 +85,7 @@ std::string LeftoverOfAKilledReplacement() {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    for (const auto& name : Names()) {
+    for (const auto& name : FolderEntries(".")) {
         if (before.count(name) == 0 && WIFSIGNALED(status)) {
             return name;
         }
@@ -122,8 +114,9 @@ TEST(Replacement, RemovesOldLeftoversOfItsOwnOnly) {
     }
     auto replacement = platform::TextReplacement::Begin("t.ini");
     replacement.Commit();
-    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini", fresh, ".t.ini.abcdefgh", ".u.ini.abcdefgh",
-                                              ".t.ini.toolongname", "t.ini.abcdefgh"}));
+    EXPECT_EQ(FolderEntries("."),
+              (std::set<std::string>{"t.ini", fresh, ".t.ini.abcdefgh", ".u.ini.abcdefgh",
+                                     ".t.ini.toolongname", "t.ini.abcdefgh"}));
 }
 
 // A link another user made is not followed, also where it was put there after the settings'
@@ -138,7 +131,7 @@ TEST(Replacement, RefusesALinkOfAnotherUser) {
     ASSERT_EQ(::lchown("t.ini", 65534, static_cast<gid_t>(-1)), 0);
     EXPECT_EQ(ErrorOf([] { platform::TextReplacement::Begin("t.ini"); }), 70);
     EXPECT_EQ(ReadBytes("victim"), "root's own\n");
-    EXPECT_EQ(Names(), (std::set<std::string>{"t.ini", "victim"}));
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"t.ini", "victim"}));
 }
 
 TEST(Replacement, MakesAFileThatWasNotThereAndRefusesAFolderAtTheName) {

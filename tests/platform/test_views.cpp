@@ -22,8 +22,8 @@
 #include "platform/window.h"
 #include "support/errors.h"
 #include "support/file_list.h"
+#include "support/find_widget.h"
 #include "support/temp_folder.h"
-#include "test_window_support.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/errors.h"
+#include "support/find_widget.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
-#include "test_window_support.h"
 
 namespace {
 

@@ -122,13 +122,7 @@ protected:
     }
 
     // The names in the program folder.
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(programFolder_)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::set<std::string> Entries() const { return testing_support::FolderEntries(programFolder_); }
 
     testing_support::TempFolder folder_;
     testing_support::ScriptedDialogs dialogs_;
@@ -841,10 +835,7 @@ TEST_P(ProgramFolderPlace, IsUsedOnlyWhereNoOneElseMayChangeIt) {
     ASSERT_EQ(::mkdir(program.c_str(), 0700), 0);
     c.make(program);
     platform::OverrideProgramFolder(program);
-    std::set<std::string> before;
-    for (const auto& entry : std::filesystem::directory_iterator(program)) {
-        before.insert(entry.path().filename().string());
-    }
+    const std::set<std::string> before = testing_support::FolderEntries(program);
     Code::SaveSettings(*form_);
     EXPECT_TRUE(dialogs_.Shown().empty());
     const std::string inConfig = config_ + "/pelbo/pelbo.ini";
@@ -853,11 +844,8 @@ TEST_P(ProgramFolderPlace, IsUsedOnlyWhereNoOneElseMayChangeIt) {
         EXPECT_EQ(ReadBytes(program + "/pelbo.ini").substr(0, 20), "pelbo 1.0 ini file\r\n");
     } else {
         EXPECT_EQ(ReadBytes(victim), "root's own\n");
-        std::set<std::string> after;
-        for (const auto& entry : std::filesystem::directory_iterator(program)) {
-            after.insert(entry.path().filename().string());
-        }
-        EXPECT_EQ(after, before) << "the program folder was written to";
+        EXPECT_EQ(testing_support::FolderEntries(program), before)
+            << "the program folder was written to";
         NewWindow();
         WriteBytes(inConfig, FileOf(GoodLines()));
         Code::LoadSettings(*form_);

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <array>
 
-#include "platform/test_window_support.h"
+#include "support/find_widget.h"
 
 namespace testing_support {
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <set>
 
 #include "platform/errors.h"
@@ -22,6 +21,7 @@ namespace {
 using platform::faults::Step;
 using testing_support::ErrorOf;
 using testing_support::Exists;
+using testing_support::FolderEntries;
 using testing_support::kProcessed;
 using testing_support::LogLine;
 using testing_support::PatternBytes;
@@ -35,14 +35,6 @@ void Trim(const std::string& name) {
     std::int32_t skip = kSkip;
     std::int32_t crop = 0;
     Code::ProcessFile(fileName, skip, crop);
-}
-
-std::set<std::string> FolderContents() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 // How a child that trims "file" ended.
@@ -92,7 +84,7 @@ void PrintTo(const CrashCase& c, std::ostream* out) {
 // The hidden names in the folder: what a trim leaves while it writes the new content.
 std::set<std::string> HiddenNames() {
     std::set<std::string> hidden;
-    for (const auto& name : FolderContents()) {
+    for (const auto& name : FolderEntries(".")) {
         if (name[0] == '.') {
             hidden.insert(name);
         }
@@ -159,7 +151,7 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
             }
             const auto hidden = HiddenNames();
             EXPECT_LE(hidden.size(), 1u);
-            for (const auto& left : FolderContents()) {
+            for (const auto& left : FolderEntries(".")) {
                 EXPECT_TRUE(allowed.count(left) == 1 || hidden.count(left) == 1)
                     << left << " was left behind";
             }

@@ -14,6 +14,7 @@
 #include "platform/faults.h"
 #include "platform/folder.h"
 #include "support/dialogs.h"
+#include "support/errors.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "trim/run_folder.h"
@@ -40,12 +41,7 @@ protected:
     }
 
     platform::ErrorNumber FailureOf(const std::string& name, std::int32_t skip, std::int32_t crop) {
-        try {
-            Process(name, skip, crop);
-        } catch (const platform::Error& error) {
-            return error.Number();
-        }
-        return 0;
+        return testing_support::ErrorOf([&] { Process(name, skip, crop); });
     }
 
     testing_support::TempFolder folder_;
@@ -324,9 +320,9 @@ TEST_P(HiddenNamesInUse, StayAsTheyWereAndTheTrimWritesElsewhere) {
         EXPECT_EQ(ReadBytes(name), "mine: " + name);
     }
     std::set<std::string> hidden;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().filename().string()[0] == '.') {
-            hidden.insert(entry.path().filename().string());
+    for (const auto& name : testing_support::FolderEntries(".")) {
+        if (name[0] == '.') {
+            hidden.insert(name);
         }
     }
     EXPECT_EQ(hidden, std::set<std::string>(c.taken.begin(), c.taken.end()));

@@ -22,18 +22,11 @@ namespace {
 using platform::faults::Step;
 using testing_support::ErrorOf;
 using testing_support::Exists;
+using testing_support::FolderEntries;
 using testing_support::InPrivateMountNamespace;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-std::set<std::string> FolderContents() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 struct FaultCase {
     const char* name;
@@ -82,7 +75,7 @@ TEST_P(FailedTrims, PutTheFileBackAsItWas) {
         expected.insert("file.bak");
         EXPECT_EQ(ReadBytes("file.bak"), "an older backup");
     }
-    EXPECT_EQ(FolderContents(), expected);
+    EXPECT_EQ(FolderEntries("."), expected);
 }
 
 constexpr std::size_t kSmall = 5000;
@@ -165,22 +158,23 @@ TEST(StoppedTrims, AStopFromTheProgressReportPutsASparseFileBack) {
     };
     EXPECT_TRUE(readAt(0, head.size()) == head);
     EXPECT_TRUE(readAt(kLength - off_t{5000}, tail.size()) == tail);
-    EXPECT_EQ(FolderContents(), (std::set<std::string>{"file"}));
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file"}));
 }
 
 // 0 when ProcessFile failed with `expected` and left "file" with `bytes` and nothing else
 // but the log; a different number for each way of going wrong.
 int TrimExpectingFailure(const std::string& bytes, platform::ErrorNumber expected) {
-    std::string name = "file";
-    std::int32_t skip = 10;
-    std::int32_t crop = 0;
-    try {
+    const platform::ErrorNumber failure = ErrorOf([] {
+        std::string name = "file";
+        std::int32_t skip = 10;
+        std::int32_t crop = 0;
         Code::ProcessFile(name, skip, crop);
+    });
+    if (failure == 0) {
         return 1;
-    } catch (const platform::Error& error) {
-        if (error.Number() != expected) {
-            return 2;
-        }
+    }
+    if (failure != expected) {
+        return 2;
     }
     if (ReadBytes("file") != bytes) {
         return 3;

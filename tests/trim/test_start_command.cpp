@@ -863,7 +863,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FieldCase {
     const char* skip;
     const char* crop;
-    const char* field;  // the field the dialog names, or nullptr when the run goes ahead
+    const char* text;  // what the dialog says, or nullptr when the run goes ahead
 };
 
 class FieldCheck : public StartCommand, public ::testing::WithParamInterface<FieldCase> {};
@@ -875,15 +875,12 @@ TEST_P(FieldCheck, BadFieldsStopTheRunBeforeAnythingIsTouched) {
     dialogs.Answer(PromptAnswer::Ok);
     Run(c.skip, c.crop);
     const std::string shown = OnlyDialog();
-    if (c.field == nullptr) {
+    if (c.text == nullptr) {
         EXPECT_EQ(shown, "Done!: Done");
         EXPECT_TRUE(Exists("pelbo.log"));
         return;
     }
-    const std::string text = c.field == std::string("Skip") ? c.skip : c.crop;
-    EXPECT_NE(shown.find(c.field), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\"" + text + "\""), std::string::npos) << shown;
-    EXPECT_EQ(dialogs.Shown().front().title, "Pelbo");
+    EXPECT_EQ(shown, std::string("Pelbo: ") + c.text);
     EXPECT_EQ(dialogs.Shown().front().buttons, platform::DialogButtons::Ok);
     EXPECT_EQ(dialogs.Shown().front().icon, platform::DialogIcon::Critical);
     EXPECT_TRUE(Untouched("a"));
@@ -892,11 +889,33 @@ TEST_P(FieldCheck, BadFieldsStopTheRunBeforeAnythingIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FieldCheck,
-    ::testing::Values(FieldCase{"", "0", "Skip"}, FieldCase{"0", "", "Crop"},
-                      FieldCase{"12a", "0", "Skip"}, FieldCase{"-1", "0", "Skip"},
-                      FieldCase{"2147483648", "0", "Skip"}, FieldCase{"0", "1e3", "Crop"},
-                      FieldCase{"0", "-2147483649", "Crop"}, FieldCase{"x", "y", "Skip"},
-                      FieldCase{" 10 ", "-5", nullptr}, FieldCase{"+0", "2147483647", nullptr}));
+    ::testing::Values(
+        FieldCase{"", "0",
+                  "\"Skip bytes before number\" needs a whole number from 0 to 2147483647, "
+                  "not \"\"."},
+        FieldCase{"0", "",
+                  "\"Crop file length to\" needs a whole number from -2147483648 to "
+                  "2147483647, not \"\"."},
+        FieldCase{"12a", "0",
+                  "\"Skip bytes before number\" needs a whole number from 0 to 2147483647, "
+                  "not \"12a\"."},
+        FieldCase{"-1", "0",
+                  "\"Skip bytes before number\" needs a whole number from 0 to 2147483647, "
+                  "not \"-1\"."},
+        FieldCase{"2147483648", "0",
+                  "\"Skip bytes before number\" needs a whole number from 0 to 2147483647, "
+                  "not \"2147483648\"."},
+        FieldCase{"0", "1e3",
+                  "\"Crop file length to\" needs a whole number from -2147483648 to "
+                  "2147483647, not \"1e3\"."},
+        FieldCase{"0", "-2147483649",
+                  "\"Crop file length to\" needs a whole number from -2147483648 to "
+                  "2147483647, not \"-2147483649\"."},
+        // Only the first bad field is named.
+        FieldCase{"x", "y",
+                  "\"Skip bytes before number\" needs a whole number from 0 to 2147483647, "
+                  "not \"x\"."},
+        FieldCase{" 10 ", "-5", nullptr}, FieldCase{"+0", "2147483647", nullptr}));
 
 struct NumberCase {
     const char* text;

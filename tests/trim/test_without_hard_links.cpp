@@ -15,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/faults.h"
+#include "support/errors.h"
 #include "support/log_lines.h"
 #include "support/refused_calls.h"
 #include "support/temp_folder.h"
@@ -60,15 +61,16 @@ int WithoutExchange(int exchangeError, const std::function<int()>& body) {
 // Trims "file" by 10 bytes; 0 when it ends with `expected` (0: no failure), another number
 // for each other way it can end.
 int TrimFailingWith(platform::ErrorNumber expected) {
-    std::string name = "file";
-    std::int32_t skip = 10;
-    std::int32_t crop = 0;
-    try {
+    const platform::ErrorNumber failure = testing_support::ErrorOf([] {
+        std::string name = "file";
+        std::int32_t skip = 10;
+        std::int32_t crop = 0;
         Code::ProcessFile(name, skip, crop);
-    } catch (const platform::Error& error) {
-        return error.Number() == expected ? 0 : 2;
+    });
+    if (failure == expected) {
+        return 0;
     }
-    return expected == 0 ? 0 : 1;
+    return failure == 0 ? 1 : 2;
 }
 
 struct Refusal {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/test_window_support.h"
+#include "support/find_widget.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
 #include "ui/frm_about.h"

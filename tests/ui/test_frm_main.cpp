@@ -3,9 +3,19 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -18,9 +28,9 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/test_window_support.h"
 #include "support/dialogs.h"
 #include "support/file_list.h"
+#include "support/find_widget.h"
 #include "support/temp_folder.h"
 #include "ui/frm_main.h"
 #include "ui/start_rule.h"
@@ -88,66 +98,222 @@ protected:
     int unloads = 0;
 };
 
-TEST_F(MainWindow, ControlsStandWhereTheyWereDesigned) {
-    struct Place {
-        platform::Control* control;
-        float left, top, width, height;
-    };
-    // The first showing lays the window out, so of the three views only what the layout
-    // leaves alone is still as designed (the layout's own tests check the rest).
-    EXPECT_EQ(form.Drive1.Top(), 0);
-    EXPECT_EQ(form.Drive1.Height(), 315);
-    EXPECT_EQ(form.Dir1.Top(), 480);
-    EXPECT_EQ(form.File1.Top(), 0);
-    const Place places[] = {
-        {&form.Frame2, 120, 2880, 3735, 975},    {&form.chkSkip, 120, 240, 2175, 255},
-        {&form.txtStart, 2280, 240, 975, 285},   {&form.chkCrop, 120, 600, 1575, 255},
-        {&form.txtLength, 1680, 600, 975, 285},  {&form.Label4, 2760, 600, 735, 255},
-        {&form.cmdStart, 120, 3960, 1095, 375},  {&form.cmdExit, 1440, 3960, 1095, 375},
-        {&form.cmdAbout, 2760, 3960, 1095, 375},
-    };
-    for (const auto& place : places) {
-        const auto& c = *place.control;
-        EXPECT_EQ((std::vector<float>{c.Left(), c.Top(), c.Width(), c.Height()}),
-                  (std::vector<float>{place.left, place.top, place.width, place.height}))
-            << c.Name();
-        EXPECT_NE(Find(form.Form, c.Name().c_str()), nullptr);
+// What a person sees of a control: all of it, but of a check box only its box and its
+// caption, which end before the field beside it.
+QRect SeenPlace(QWidget* widget) {
+    auto* box = qobject_cast<QCheckBox*>(widget);
+    if (box == nullptr) {
+        return widget->geometry();
     }
-    EXPECT_EQ(form.Form.Caption(), "Pelbo");
-    EXPECT_FALSE(Find(form.Form, "frmMain")->windowIcon().isNull());
-    EXPECT_FLOAT_EQ(form.Form.ScaleWidth(), 6150);
-    EXPECT_FLOAT_EQ(form.Form.ScaleHeight(), 4410);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QStyle* style = box->style();
+    QRect caption = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    caption.setWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()));
+    return style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+        .united(caption)
+        .translated(box->pos());
 }
 
-TEST_F(MainWindow, CaptionsFontsAndTheStartingStateOfTheOptions) {
-    EXPECT_EQ(form.chkSkip.Caption(), "Skip bytes before number");
-    EXPECT_EQ(form.chkCrop.Caption(), "Crop file length to");
-    EXPECT_EQ(form.Label4.Caption(), "bytes");
-    EXPECT_EQ(form.cmdStart.Caption(), "&Start");
-    EXPECT_EQ(form.cmdExit.Caption(), "E&xit");
-    EXPECT_EQ(form.cmdAbout.Caption(), "&About");
-    EXPECT_EQ(form.mnuFile.Caption(), "&File");
-    EXPECT_EQ(form.mnuStart.Caption(), "&Start");
-    EXPECT_EQ(form.mnuExit.Caption(), "&Exit");
-    EXPECT_EQ(form.mnuView.Caption(), "&View");
-    EXPECT_EQ(form.mnuRefresh.Caption(), "&Refresh");
-    EXPECT_EQ(form.mnuHelp.Caption(), "&Help");
-    EXPECT_EQ(form.mnuAbout.Caption(), "&About");
+struct WindowSize {
+    const char* name;
+    float width;  // 0: as the window first shows
+    float height;
+};
+
+class MainWindowAtSize : public MainWindow, public ::testing::WithParamInterface<WindowSize> {};
+
+// At the size it first shows, at the least it keeps and when large, no control covers
+// another or reaches out of the window's client area (nor the options out of their frame),
+// and they read as designed: the drive above the folders, both beside the files, the two
+// option rows one above the other each with its field after its caption, the buttons in a
+// row below them.
+TEST_P(MainWindowAtSize, NoControlCoversAnotherOrLeavesTheWindow) {
+    const WindowSize& size = GetParam();
+    if (size.width > 0) {
+        form.Form.SetWidth(size.width);
+        form.Form.SetHeight(size.height);
+    }
+    const auto place = [&](const char* name) { return SeenPlace(Find(form.Form, name)); };
+    const std::vector<std::vector<const char*>> groups = {
+        {"Drive1", "Dir1", "File1", "Frame2", "cmdStart", "cmdExit", "cmdAbout"},
+        {"chkSkip", "txtStart", "chkCrop", "txtLength", "Label4"}};
+    for (const auto& group : groups) {
+        const QWidget* parent = Find(form.Form, group.front())->parentWidget();
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            EXPECT_EQ(Find(form.Form, group[i])->parentWidget(), parent) << group[i];
+            EXPECT_TRUE(Find(form.Form, group[i])->isVisible()) << group[i];
+            EXPECT_TRUE(parent->rect().contains(place(group[i]))) << group[i] << " leaves it";
+            for (std::size_t j = i + 1; j < group.size(); ++j) {
+                EXPECT_FALSE(place(group[i]).intersects(place(group[j])))
+                    << group[i] << " covers " << group[j];
+            }
+        }
+    }
+    const auto above = [&](const char* upper, const char* lower) {
+        EXPECT_LT(place(upper).bottom(), place(lower).top()) << upper << " above " << lower;
+    };
+    const auto before = [&](const char* first, const char* next) {
+        EXPECT_LT(place(first).right(), place(next).left()) << first << " before " << next;
+        EXPECT_TRUE(place(first).top() <= place(next).bottom() &&
+                    place(next).top() <= place(first).bottom())
+            << first << " in the row of " << next;
+    };
+    above("Drive1", "Dir1");
+    EXPECT_LT(place("Dir1").right(), place("File1").left());
+    // Lined up: the drive list with the top of the files, the folders with their bottom, and
+    // the row of buttons with both sides of the frame.
+    EXPECT_EQ(place("Drive1").top(), place("File1").top());
+    EXPECT_EQ(place("Dir1").bottom(), place("File1").bottom());
+    EXPECT_EQ(place("cmdStart").left(), place("Frame2").left());
+    EXPECT_EQ(place("cmdAbout").right(), place("Frame2").right());
+    above("File1", "Frame2");
+    above("Dir1", "Frame2");
+    above("Frame2", "cmdStart");
+    before("cmdStart", "cmdExit");
+    before("cmdExit", "cmdAbout");
+    above("chkSkip", "chkCrop");
+    before("chkSkip", "txtStart");
+    before("chkCrop", "txtLength");
+    before("txtLength", "Label4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainWindowAtSize,
+                         ::testing::Values(WindowSize{"first_shown", 0, 0},
+                                           WindowSize{"least", 4000, 4100},
+                                           WindowSize{"large", 9000, 7000}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The window's title bar names the program and shows its icon; each button and menu reads
+// as designed, with its access key underlined, and that key presses it: the buttons' from the
+// window, an item's in its menu opened by the menu's key. The options' captions take no key.
+TEST_F(MainWindow, CaptionsShowTheirAccessKeysAndTheKeysPressTheirControls) {
+    QWidget* top = Find(form.Form, "frmMain");
+    EXPECT_EQ(top->windowTitle(), "Pelbo");
+    EXPECT_FALSE(top->windowIcon().isNull());
+    const auto readAs = [](const QString& caption) {
+        QString text = caption;
+        return text.remove(QLatin1Char('&')).toStdString();
+    };
+    const auto keyOf = [](const QString& caption) {
+        return QKeySequence::mnemonic(caption).toString().toStdString();
+    };
+    const std::pair<const char*, const char*> options[] = {{"chkSkip", "Skip bytes before number"},
+                                                           {"chkCrop", "Crop file length to"}};
+    for (const auto& [name, text] : options) {
+        EXPECT_EQ(Find<QCheckBox>(form.Form, name)->text().toStdString(), text);
+        EXPECT_EQ(keyOf(Find<QCheckBox>(form.Form, name)->text()), "") << name;
+    }
+    EXPECT_EQ(Find<QLabel>(form.Form, "Label4")->text().toStdString(), "bytes");
+
+    std::vector<std::string> pressed;
+    const auto record = [&pressed](std::function<void()>& handler, const char* name) {
+        handler = [&pressed, name] { pressed.emplace_back(name); };
+    };
+    record(form.cmdStart.OnClick, "cmdStart");
+    record(form.cmdExit.OnClick, "cmdExit");
+    record(form.cmdAbout.OnClick, "cmdAbout");
+    record(form.mnuStart.OnClick, "mnuStart");
+    record(form.mnuRestore.OnClick, "mnuRestore");
+    record(form.mnuExit.OnClick, "mnuExit");
+    record(form.mnuRefresh.OnClick, "mnuRefresh");
+    record(form.mnuPreview.OnClick, "mnuPreview");
+    record(form.mnuAbout.OnClick, "mnuAbout");
+
+    struct Keyed {
+        const char* name;
+        const char* text;
+        const char* key;
+    };
+    form.chkSkip.SetValue(1);  // Start takes its key only while it is enabled
+    for (const Keyed& button :
+         {Keyed{"cmdStart", "Start", "Alt+S"}, Keyed{"cmdExit", "Exit", "Alt+X"},
+          Keyed{"cmdAbout", "About", "Alt+A"}}) {
+        const QString caption = Find<QPushButton>(form.Form, button.name)->text();
+        EXPECT_EQ(readAs(caption), button.text) << button.name;
+        ASSERT_EQ(keyOf(caption), button.key) << button.name;
+        pressed.clear();
+        QTest::keySequence(top, QKeySequence::fromString(QString::fromLatin1(button.key)));
+        // The key shows the button pressed for a moment, then clicks it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.empty(); }, 2000)) << button.key;
+        EXPECT_EQ(pressed, Names{button.name}) << button.key;
+    }
+
+    struct Menu {
+        const char* name;
+        const char* text;
+        const char* key;
+        std::vector<Keyed> items;
+    };
+    const Menu menus[] = {{"mnuFile",
+                           "File",
+                           "Alt+F",
+                           {{"mnuStart", "Start", "S"},
+                            {"mnuRestore", "Restore from backup", "R"},
+                            {"mnuExit", "Exit", "E"}}},
+                          {"mnuView",
+                           "View",
+                           "Alt+V",
+                           {{"mnuRefresh", "Refresh", "R"}, {"mnuPreview", "Preview", "P"}}},
+                          {"mnuHelp", "Help", "Alt+H", {{"mnuAbout", "About", "A"}}}};
+    for (const Menu& menu : menus) {
+        auto* shown = Find<QMenu>(form.Form, menu.name);
+        EXPECT_EQ(readAs(shown->title()), menu.text);
+        ASSERT_EQ(keyOf(shown->title()), menu.key) << menu.name;
+        Names items;
+        for (const QAction* action : shown->actions()) {
+            items.push_back(readAs(action->text()));
+        }
+        Names designed;
+        for (const Keyed& item : menu.items) {
+            designed.emplace_back(item.text);
+        }
+        EXPECT_EQ(items, designed) << menu.name;
+        for (const Keyed& item : menu.items) {
+            pressed.clear();
+            QTest::keySequence(top, QKeySequence::fromString(QString::fromLatin1(menu.key)));
+            QWidget* open = QApplication::activePopupWidget();
+            ASSERT_EQ(open, shown) << menu.key << " does not open " << menu.name;
+            QTest::keyClicks(open, QString::fromLatin1(item.key));
+            EXPECT_EQ(pressed, Names{item.name}) << menu.key << ", " << item.key;
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    }
+}
+
+// The buttons' captions are bold and, at 9.75 points, larger than the text of the options.
+TEST_F(MainWindow, TheButtonsSpeakInBoldAndLarger) {
+    const QFontInfo options(Find(form.Form, "chkSkip")->font());
+    EXPECT_FALSE(options.bold());
     for (const char* name : {"cmdStart", "cmdExit", "cmdAbout"}) {
-        const QFont font = Find(form.Form, name)->font();
+        const QFontInfo font(Find(form.Form, name)->font());
         EXPECT_TRUE(font.bold()) << name;
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), 9.75) << name;
+        EXPECT_NEAR(font.pointSizeF(), 9.75, 0.25) << name;
+        EXPECT_GT(font.pixelSize(), options.pixelSize()) << name;
     }
-    for (auto* field : {&form.txtStart, &form.txtLength}) {
-        EXPECT_EQ(field->Text(), "0");
-        EXPECT_TRUE(field->Locked());
-        EXPECT_EQ(field->BackColor(), platform::colour::ButtonFace);
-        EXPECT_EQ(field->MaxLength(), 9);
+}
+
+// Before any settings are read both options are off: their boxes clear, their fields showing
+// 0, taking no typing and coloured like a button. Turned on, a field takes nine digits at most.
+TEST_F(MainWindow, TheOptionsStartOffAndTheirFieldsTakeNineDigits) {
+    const QColor buttonFace = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    for (const auto& [box, field] : {std::pair{"chkSkip", "txtStart"}, {"chkCrop", "txtLength"}}) {
+        EXPECT_EQ(Find<QCheckBox>(form.Form, box)->checkState(), Qt::Unchecked) << box;
+        auto* edit = Find<QLineEdit>(form.Form, field);
+        EXPECT_EQ(edit->text(), "0") << field;
+        EXPECT_TRUE(edit->isReadOnly()) << field;
+        EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Base), buttonFace) << field;
+
+        QTest::mouseClick(Find(form.Form, box), Qt::LeftButton, {}, QPoint(6, 8));
+        EXPECT_FALSE(edit->isReadOnly()) << field;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "12345678901");
+        EXPECT_EQ(edit->text(), "123456789") << field;
     }
-    EXPECT_EQ(form.txtStart.Tag(), "1024");
-    EXPECT_EQ(form.txtLength.Tag(), "8192");
-    EXPECT_EQ(form.chkSkip.Value(), 0);
-    EXPECT_EQ(form.chkCrop.Value(), 0);
+    EXPECT_EQ(form.txtStart.Text(), "123456789");
+    EXPECT_EQ(form.txtLength.Text(), "123456789");
 }
 
 TEST(MainWindowDesign, StartBeginsDisabledAndItsMenuItemEnabled) {

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "platform/events.h"
-#include "platform/test_window_support.h"
+#include "support/find_widget.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
 #include "ui/frm_main.h"

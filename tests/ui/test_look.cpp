@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/test_window_support.h"
+#include "support/find_widget.h"
 #include "ui/frm_about.h"
 #include "ui/frm_main.h"
 

@@ -12,8 +12,8 @@
 
 #include "platform/events.h"
 #include "platform/file_ends.h"
-#include "platform/test_window_support.h"
 #include "support/dialogs.h"
+#include "support/find_widget.h"
 #include "support/temp_folder.h"
 #include "ui/frm_main.h"
 #include "ui/preview_text.h"

@@ -9,7 +9,8 @@
 
 namespace testing_support {
 
-// The Qt widget (or action) named `name` on `window`; fails the test when there is none.
+// For a test that drives a window as a person does: the Qt widget (or action) named `name`
+// on `window`, found behind the platform layer; fails the test when there is none.
 template <class T = QWidget>
 T* Find(platform::Window& window, const char* name) {
     QWidget* top = platform::WindowAccess::Top(window);
