@@ -1,10 +1,10 @@
 #include "ui/frm_main.h"
 
+#include "commands/restore_command.h"
+#include "commands/start_command.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "prompt/prompt.h"
-#include "trim/restore_command.h"
-#include "trim/start_command.h"
 #include "ui/open_places.h"
 #include "ui/preview_text.h"
 #include "ui/start_rule.h"

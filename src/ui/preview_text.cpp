@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "commands/start_command.h"
 #include "platform/errors.h"
 #include "platform/names.h"
-#include "trim/start_command.h"
 #include "trim/trim_steps.h"
 
 namespace Code {

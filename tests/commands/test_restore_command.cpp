@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/restore_command.h"
 #include "platform/faults.h"
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/dialogs.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
-#include "trim/restore_command.h"
 
 namespace {
 

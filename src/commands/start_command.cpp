@@ -1,4 +1,4 @@
-#include "trim/start_command.h"
+#include "commands/start_command.h"
 
 #include <algorithm>
 #include <vector>

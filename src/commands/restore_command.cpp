@@ -1,4 +1,4 @@
-#include "trim/restore_command.h"
+#include "commands/restore_command.h"
 
 #include <algorithm>
 #include <optional>

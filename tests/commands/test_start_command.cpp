@@ -27,6 +27,7 @@
 #include <thread>
 #include <utility>
 
+#include "commands/start_command.h"
 #include "platform/controls.h"
 #include "platform/faults.h"
 #include "platform/files.h"
@@ -37,7 +38,6 @@
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "trim/ahead_copies.h"
-#include "trim/start_command.h"
 #include "trim/trim.h"
 
 namespace {
