@@ -1,7 +1,7 @@
 #include "ui/frm_main.h"
 
+#include "platform/current_folder.h"
 #include "platform/drives.h"
-#include "platform/files.h"
 #include "prompt/prompt.h"
 #include "trim/restore_command.h"
 #include "trim/start_command.h"
