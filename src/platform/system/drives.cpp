@@ -12,7 +12,6 @@
 
 #include "platform/current_folder.h"
 #include "platform/errors.h"
-#include "platform/folder_listing.h"
 
 namespace platform {
 
@@ -68,6 +67,12 @@ bool IsBrowsedType(const std::string& type, const std::string& source) {
     return internal.count(type) == 0 && source.rfind("/dev/", 0) == 0;
 }
 
+// Whether the mount point `path` is a folder this user can reach now.
+bool MountPointIsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Qt's QStorageInfo::mountedVolumes() reads the same table, but gives each mount point as
 // text, so a folder whose name is not UTF-8 would not come back as its bytes, and it does not
 // tell a bind mount of a part of another volume; this library has no Qt besides. The table
@@ -88,7 +93,7 @@ std::vector<std::string> VolumesIn(const std::string& table) {
         mountPoint = Unescape(mountPoint);
         // A bind mount of a part of another volume (a root other than "/") is not a volume.
         if (root == "/" && mountPoint != "/" && IsBrowsedType(type, Unescape(source)) &&
-            !IsSystemPlace(mountPoint) && LeadsToFolder(mountPoint)) {
+            !IsSystemPlace(mountPoint) && MountPointIsFolder(mountPoint)) {
             roots.insert(mountPoint);
         }
     }
@@ -184,7 +189,8 @@ std::string DriveOf(const std::string& path) {
 
 void ChangeDrive(const std::string& drive) {
     const auto drives = Drives();
-    if (std::find(drives.begin(), drives.end(), drive) == drives.end() || !LeadsToFolder(drive)) {
+    if (std::find(drives.begin(), drives.end(), drive) == drives.end() ||
+        !MountPointIsFolder(drive)) {
         Raise(err::DiskNotReady);
     }
     if (DriveOf(CurrentFolder()) == drive) {
