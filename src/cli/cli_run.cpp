@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/folder_listing.h"
 #include "platform/identity.h"
 #include "platform/stop_signals.h"
 #include "prompt/prompt.h"
@@ -127,7 +128,7 @@ public:
             }
             const std::string& path = options_.files[index];
             const GivenFile file = SplitGiven(path);
-            length_ = showProgress_ ? SafeLength(path) : 0;
+            length_ = showProgress_ ? platform::ListedLength(path) : 0;
             if (!TrimOne(index, file)) {
                 break;
             }
@@ -142,18 +143,10 @@ public:
     }
 
 private:
-    static std::int64_t SafeLength(const std::string& path) {
-        try {
-            return platform::FileLength(path);
-        } catch (const platform::Error&) {
-            return 0;
-        }
-    }
-
     static std::int64_t TotalBytes(const CliOptions& options) {
         std::int64_t total = 0;
         for (const auto& path : options.files) {
-            total += SafeLength(path);
+            total += platform::ListedLength(path);
         }
         return total;
     }
@@ -208,7 +201,8 @@ private:
                 break;
             }
             names.push_back(std::move(given.name));
-            aheadLengths_.push_back(showProgress_ ? SafeLength(options_.files[index]) : 0);
+            aheadLengths_.push_back(showProgress_ ? platform::ListedLength(options_.files[index])
+                                                  : 0);
         }
         aheadFirst_ = first;
         ahead_.emplace(names, options_.skipCount, options_.cropLength, FilesAtOnce(RunFolder()));

@@ -5,7 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include "platform/folders.h"
+#include "platform/folder_listing.h"
 #include "platform/names.h"
 #include "platform/numbers.h"
 #include "platform/progress.h"
@@ -128,7 +128,7 @@ bool ProcessWithRetry(const ListedFile& file, std::optional<NewContent> made,
     platform::ErrorNumber failure = 0;
     const bool done = RetryStep(
         [&] {
-            // Read afresh for each try: TrimFile sets the crop length to 0 for a file too short.
+            // Read afresh for each try: the trim sets the crop length to 0 for a file too short.
             std::int32_t skipCount = FieldNumber(txtStart.Text()).value();
             std::int32_t cropLength = FieldNumber(txtLength.Text()).value();
             std::string fileName = file.name;

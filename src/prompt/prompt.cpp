@@ -1,6 +1,5 @@
 #include "prompt/prompt.h"
 
-#include "platform/files.h"
 #include "platform/program.h"
 
 namespace Code {
@@ -67,10 +66,6 @@ bool RetryStep(const std::function<void()>& step, std::initializer_list<ErrorNum
             }
         }
     }
-}
-
-void RemoveFile(const std::string& fileName) {
-    RetryStep([&] { platform::DeleteFile(fileName); }, {platform::err::FileNotFound});
 }
 
 void RemoveFile(const platform::Folder& folder, const std::string& fileName,

@@ -26,13 +26,10 @@ PromptAnswer ErrorPrompt(const ErrorNumber& errNum);
 bool RetryStep(const std::function<void()>& step, std::initializer_list<ErrorNumber> quiet = {},
                ErrorNumber* failure = nullptr);
 
-// Deletes a file; a missing file counts as deleted, any other failure is offered for retry
-// and, when the user gives up, the file stays.
-void RemoveFile(const std::string& fileName);
-
-// The same in `folder`; `beforeEachTry`, when given, runs before every attempt and its
-// failure is offered for retry like the deletion's, so a retry checks again whatever made
-// the deletion safe.
+// Deletes `fileName` in `folder`; a missing file counts as deleted, any other failure is
+// offered for retry and, when the user gives up, the file stays. `beforeEachTry`, when given,
+// runs before every attempt and its failure is offered for retry like the deletion's, so a
+// retry checks again whatever made the deletion safe.
 void RemoveFile(const platform::Folder& folder, const std::string& fileName,
                 const std::function<void()>& beforeEachTry = {});
 

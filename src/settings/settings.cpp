@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 
+#include "platform/current_folder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/numbers.h"
 #include "platform/places.h"
 #include "platform/program.h"
@@ -127,9 +129,9 @@ void LoadSettings(frmMain& form) {
     std::optional<platform::TextReader> file;
     const auto& table = SettingsLines();
     std::int64_t fileBytes = 0;
-    if (!RetryStep([&] { file = platform::TextReader::Open(SettingsFileName); },
+    if (!RetryStep([&] { file = platform::Folder::Current().OpenText(SettingsFileName); },
                    {platform::err::FileNotFound}) ||
-        !RetryStep([&] { fileBytes = platform::FileLength(SettingsFileName); }, {})) {
+        !RetryStep([&] { fileBytes = platform::Folder::Current().Length(SettingsFileName); }, {})) {
         LeaveSettingsFolder(place);
         return;
     }
@@ -154,7 +156,7 @@ void LoadSettings(frmMain& form) {
     }
     if (!rightShape || line[ini::Header] != table[ini::Header].fixed ||
         line[ini::Trailer] != table[ini::Trailer].fixed) {
-        RemoveFile(SettingsFileName);
+        RemoveFile(platform::Folder::Current(), SettingsFileName);
         LeaveSettingsFolder(place);
         return;
     }

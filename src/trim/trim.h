@@ -8,7 +8,7 @@
 
 namespace Code {
 
-// What TrimFile did, in the program's numbering.
+// What a trim did to a file, in the program's numbering.
 using TrimOutcome = std::int16_t;
 inline constexpr TrimOutcome TrimProcessed = 0;
 inline constexpr TrimOutcome TrimAborted = 1;     // not longer than the skip count
@@ -40,11 +40,6 @@ using TrimCheck = std::function<bool(const platform::FileState& found, bool isTh
 // was logged.
 bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& cropLength,
                  const TrimCheck& goAhead, TrimReport* report = nullptr);
-
-// Writes the bytes of `sourceName` from `skipCount` on into the new file `targetName`;
-// sets `cropLength` to 0 when fewer bytes remain than it asks for.
-TrimOutcome TrimFile(std::string& sourceName, std::string& targetName, std::int32_t& skipCount,
-                     std::int32_t& cropLength);
 
 // Told of the bytes written so far while a file is copied, and of the bytes to copy; empty
 // when nobody watches.

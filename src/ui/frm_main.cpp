@@ -2,8 +2,8 @@
 
 #include "commands/restore_command.h"
 #include "commands/start_command.h"
+#include "platform/current_folder.h"
 #include "platform/drives.h"
-#include "platform/files.h"
 #include "prompt/prompt.h"
 #include "ui/open_places.h"
 #include "ui/preview_text.h"

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/current_folder.h"
 #include "platform/files.h"
-#include "platform/folders.h"
+#include "platform/folder_listing.h"
 #include "prompt/prompt.h"
 #include "ui/frm_main.h"
 
@@ -50,7 +51,7 @@ void OpenPlaces(frmMain& form, const std::vector<std::string>& paths, const std:
         return;
     }
     const std::string first = Absolute(paths.front(), base);
-    const bool folderGiven = platform::IsFolder(first);
+    const bool folderGiven = platform::LeadsToFolder(first);
     const std::string folder = folderGiven ? first : Split(first).first;
     if (!RetryStep([&] { platform::ChangeFolder(folder); })) {
         return;

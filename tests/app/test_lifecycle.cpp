@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app/lifecycle.h"
+#include "platform/current_folder.h"
 #include "platform/end_requests.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/faults.h"
-#include "platform/files.h"
 #include "platform/program.h"
 #include "prompt/prompt.h"
 #include "settings/settings_lines.h"

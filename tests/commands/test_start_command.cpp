@@ -29,8 +29,8 @@
 
 #include "commands/start_command.h"
 #include "platform/controls.h"
+#include "platform/current_folder.h"
 #include "platform/faults.h"
-#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/views.h"
 #include "platform/window.h"
@@ -170,7 +170,7 @@ TEST_F(StartCommand, SkipOnlyKeepsEverythingAfterTheSkipAndCropOnlyCutsFromTheFi
     EXPECT_EQ(ReadBytes("b"), contents["b"].substr(100));  // 20 bytes: not cut
 }
 
-// TrimFile sets the crop length to 0 for the short file; the next file reads the field anew.
+// The trim sets the crop length to 0 for the short file; the next file reads the field anew.
 TEST_F(StartCommand, ACropLengthBetweenTwoFileSizesCutsOnlyTheLongerOne) {
     MakeFiles({{"a-short", 1000}, {"b-long", 5000}});
     Select({"a-short", "b-long"});

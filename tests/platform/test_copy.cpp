@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "support/errors.h"
+#include "support/open_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -39,8 +40,8 @@ TEST_P(CopyRanges, CopiesExactlyTheRange) {
     const std::string bytes = PatternBytes(c.size);
     WriteBytes("source", bytes);
     {
-        auto source = platform::ByteReader::Open("source");
-        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        auto source = testing_support::OpenToRead("source");
+        auto target = testing_support::CreateToWrite("target");
         std::int64_t lastReported = 0;
         platform::CopyBytes(source, c.offset, c.count, target, [&](std::int64_t done) {
             EXPECT_GT(done, lastReported);
@@ -76,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
     TempFolder folder;
     WriteBytes("source", "0123456789");
-    auto source = platform::ByteReader::Open("source");
-    auto target = platform::ByteWriter::CreateNew("target", 0600);
+    auto source = testing_support::OpenToRead("source");
+    auto target = testing_support::CreateToWrite("target");
     try {
         platform::CopyBytes(source, 5, 6, target);
         FAIL() << "a range past the end was copied";
@@ -89,8 +90,8 @@ TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
 TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndZeroIsNot) {
     TempFolder folder;
     WriteBytes("source", "0123456789");
-    auto source = platform::ByteReader::Open("source");
-    auto target = platform::ByteWriter::CreateNew("target", 0600);
+    auto source = testing_support::OpenToRead("source");
+    auto target = testing_support::CreateToWrite("target");
     for (const auto& [offset, count] : {std::pair{-1, 5}, std::pair{0, -1}}) {
         EXPECT_EQ(
             testing_support::ErrorOf([&] { platform::CopyBytes(source, offset, count, target); }),
@@ -117,8 +118,8 @@ TEST(CopyBytes, HolesStayHolesAndEveryByteIsRight) {
     const std::string middle = PatternBytes(mib + 3000, 2);  // over one chunk
     WriteSparseFile("source", 64 * mib, {{0, head}, {20 * mib, middle}});
     {
-        auto source = platform::ByteReader::Open("source");
-        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        auto source = testing_support::OpenToRead("source");
+        auto target = testing_support::CreateToWrite("target");
         platform::CopyBytes(source, 100, 64 * mib - 100, target);
         target.Close();
     }
@@ -134,8 +135,8 @@ TEST(CopyBytes, RangeEndingInsideAHoleGetsItsFullLength) {
     TempFolder folder;
     WriteSparseFile("source", 32 << 20, {{0, "data at the front"}});
     {
-        auto source = platform::ByteReader::Open("source");
-        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        auto source = testing_support::OpenToRead("source");
+        auto target = testing_support::CreateToWrite("target");
         platform::CopyBytes(source, 5, 10 << 20, target);
         target.Close();
     }
@@ -152,8 +153,8 @@ TEST(CopyBytes, ASparseCopyFromTheFirstByteKeepsItsData) {
     const std::string piece = PatternBytes(70000, 4);
     WriteSparseFile("source", 8 << 20, {{0, head}, {4 << 20, piece}});
     {
-        auto source = platform::ByteReader::Open("source");
-        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        auto source = testing_support::OpenToRead("source");
+        auto target = testing_support::CreateToWrite("target");
         platform::CopyBytes(source, 0, 8 << 20, target);
         target.Close();
     }
@@ -168,15 +169,15 @@ TEST(CopyBytes, ALengthChangedSinceTheOpeningIsReadAgain) {
                     {{0, PatternBytes(5000, 5)}, {4 << 20, PatternBytes(5000, 6)}});
     WriteBytes("growing", PatternBytes(1000, 7));
     const std::string grown = PatternBytes((1 << 20) + 1000, 7);  // over one chunk
-    auto sparse = platform::ByteReader::Open("sparse");
-    auto growing = platform::ByteReader::Open("growing");
+    auto sparse = testing_support::OpenToRead("sparse");
+    auto growing = testing_support::OpenToRead("growing");
     ASSERT_EQ(::truncate("sparse", 4 << 20), 0);
     WriteBytes("growing", grown);
-    auto shortTarget = platform::ByteWriter::CreateNew("short", 0600);
+    auto shortTarget = testing_support::CreateToWrite("short");
     EXPECT_EQ(testing_support::ErrorOf(
                   [&] { platform::CopyBytes(sparse, 100, (8 << 20) - 100, shortTarget); }),
               62);
-    auto wholeTarget = platform::ByteWriter::CreateNew("whole", 0600);
+    auto wholeTarget = testing_support::CreateToWrite("whole");
     platform::CopyBytes(growing, 0, static_cast<std::int64_t>(grown.size()), wholeTarget);
     wholeTarget.Close();
     EXPECT_TRUE(ReadBytes("whole") == grown);

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "support/errors.h"
+#include "support/open_files.h"
 #include "support/temp_folder.h"
 
 // The read/write loop takes its 1 MiB buffer from the system when a copy first needs it.
@@ -37,8 +38,8 @@ TEST(CopyWithoutMemory, EndsWithOutOfMemoryAndWritesNothing) {
     platform::SetLargeCopy(platform::LargeCopy::ReadWriteLoop);
     refuseLargeBlocks = true;
     const platform::ErrorNumber failure = testing_support::ErrorOf([] {
-        auto source = platform::ByteReader::Open("source");
-        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        auto source = testing_support::OpenToRead("source");
+        auto target = testing_support::CreateToWrite("target");
         platform::CopyBytes(source, 10, (1 << 20) + 5, target, {});  // over one buffer
         target.Close();
     });

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "support/errors.h"
+#include "support/open_files.h"
 #include "support/refused_calls.h"
 #include "support/temp_folder.h"
 
@@ -52,8 +53,8 @@ TEST_P(RefusedCopies, GoOnAnotherWayOrEndWithTheirNumber) {
     testing_support::WriteBytes("source", bytes);
     const int result = testing_support::WithRefusedCalls({c.call}, [&] {
         try {
-            auto source = platform::ByteReader::Open("source");
-            auto target = platform::ByteWriter::CreateNew("target", 0600);
+            auto source = testing_support::OpenToRead("source");
+            auto target = testing_support::CreateToWrite("target");
             platform::CopyBytes(source, offset, count, target, {});
             target.Close();
         } catch (const platform::Error& error) {
@@ -110,8 +111,8 @@ TEST_P(RefusedSearches, EndTheCopyOfASparseFileWithTheirNumber) {
     WriteSparseSource();
     const int result = testing_support::WithRefusedCalls({c.call}, [&] {
         const platform::ErrorNumber failure = ErrorOf([&] {
-            auto source = platform::ByteReader::Open("source");
-            auto target = platform::ByteWriter::CreateNew("target", 0600);
+            auto source = testing_support::OpenToRead("source");
+            auto target = testing_support::CreateToWrite("target");
             platform::CopyBytes(source, 10, 2 << 20, target, {});
         });
         return failure == c.failure ? 0 : 1;
@@ -133,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedSearches,
 TEST(RefusedLength, EndsTheCopyOfASparseFileWithItsNumber) {
     testing_support::TempFolder folder;
     WriteSparseSource();
-    auto source = platform::ByteReader::Open("source");
-    auto target = platform::ByteWriter::CreateNew("target", 0600);
+    auto source = testing_support::OpenToRead("source");
+    auto target = testing_support::CreateToWrite("target");
     const int result = testing_support::WithRefusedCalls({{SYS_newfstatat, EIO}}, [&] {
         return ErrorOf([&] { platform::CopyBytes(source, 10, 2 << 20, target, {}); }) == 57 ? 0 : 1;
     });

@@ -9,11 +9,13 @@
 #include <functional>
 #include <utility>
 
+#include "platform/current_folder.h"
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "support/errors.h"
+#include "support/open_files.h"
 #include "support/refused_calls.h"
 #include "support/temp_folder.h"
 
@@ -25,8 +27,15 @@ using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
+using Naming = platform::Folder::Naming;
+
 void OpenLocked(const std::string& name) {
     platform::Folder::Current().OpenLocked(name);
+}
+
+const platform::Folder& Here() {
+    static const platform::Folder here = platform::Folder::Current();
+    return here;
 }
 
 class FileServices : public ::testing::Test {
@@ -35,34 +44,34 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(FileServices, RenameNeverReplacesAnExistingTarget) {
+TEST_F(FileServices, MoveNeverReplacesAnExistingTarget) {
     WriteBytes("a", "first");
     WriteBytes("b", "second");
-    EXPECT_EQ(ErrorOf([] { platform::RenameFile("a", "b"); }), 58);
+    EXPECT_EQ(Here().Move("a", "b"), Naming::Taken);
     EXPECT_EQ(ReadBytes("a"), "first");
     EXPECT_EQ(ReadBytes("b"), "second");
 
-    platform::RenameFile("a", "c");
+    EXPECT_EQ(Here().Move("a", "c"), Naming::Done);
     EXPECT_FALSE(Exists("a"));
     EXPECT_EQ(ReadBytes("c"), "first");
-    EXPECT_EQ(ErrorOf([] { platform::RenameFile("a", "d"); }), 53);
+    EXPECT_EQ(ErrorOf([] { Here().Move("a", "d"); }), 53);
 }
 
-TEST_F(FileServices, RenameRefusesADanglingLinkAtTheTarget) {
+TEST_F(FileServices, MoveRefusesADanglingLinkAtTheTarget) {
     WriteBytes("a", "first");
     ASSERT_EQ(::symlink("nowhere", "link"), 0);
-    EXPECT_EQ(ErrorOf([] { platform::RenameFile("a", "link"); }), 58);
+    EXPECT_EQ(Here().Move("a", "link"), Naming::Taken);
     EXPECT_EQ(ReadBytes("a"), "first");
 }
 
 TEST_F(FileServices, DeleteRemovesFilesAndReportsMissingFilesAndFolders) {
     WriteBytes("present", "x");
-    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("present"); }), 0);
+    EXPECT_EQ(ErrorOf([] { Here().Delete("present"); }), 0);
     EXPECT_FALSE(Exists("present"));
-    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("missing"); }), 53);
-    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("no-folder/missing"); }), 76);
+    EXPECT_EQ(ErrorOf([] { Here().Delete("missing"); }), 53);
+    EXPECT_EQ(ErrorOf([] { Here().Delete("no-folder/missing"); }), 76);
     ASSERT_EQ(::mkdir("folder", 0700), 0);
-    EXPECT_EQ(ErrorOf([] { platform::DeleteFile("folder"); }), 75);
+    EXPECT_EQ(ErrorOf([] { Here().Delete("folder"); }), 75);
     EXPECT_TRUE(Exists("folder"));
 }
 
@@ -80,17 +89,17 @@ TEST_F(FileServices, LengthIsSixtyFourBit) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, (off_t{5} << 30) + 7), 0);
     ::close(fd);
-    EXPECT_EQ(platform::FileLength("big"), (std::int64_t{5} << 30) + 7);
-    EXPECT_EQ(ErrorOf([] { platform::FileLength("missing"); }), 53);
+    EXPECT_EQ(Here().Length("big"), (std::int64_t{5} << 30) + 7);
+    EXPECT_EQ(ErrorOf([] { Here().Length("missing"); }), 53);
 }
 
 TEST_F(FileServices, OnlyRegularFilesAreOpened) {
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
     ASSERT_EQ(::mkdir("folder", 0700), 0);
-    // Neither may block: a FIFO without a writer would hang a plain open for reading.
-    EXPECT_EQ(ErrorOf([] { platform::ByteReader::Open("fifo"); }), 75);
-    EXPECT_EQ(ErrorOf([] { platform::TextWriter::Append("fifo"); }), 75);
-    EXPECT_EQ(ErrorOf([] { platform::ByteReader::Open("folder"); }), 75);
+    // None may block: a FIFO without a writer would hang a plain open for reading.
+    EXPECT_EQ(ErrorOf([] { Here().OpenText("fifo"); }), 75);
+    EXPECT_EQ(ErrorOf([] { Here().OpenText("folder"); }), 75);
+    EXPECT_EQ(ErrorOf([] { Here().OpenText("/dev/null"); }), 75);
     EXPECT_EQ(ErrorOf([] { OpenLocked("fifo"); }), 75);
     EXPECT_EQ(ErrorOf([] { OpenLocked("/dev/null"); }), 75);
     EXPECT_EQ(ErrorOf([] { OpenLocked("missing"); }), 53);
@@ -99,33 +108,14 @@ TEST_F(FileServices, OnlyRegularFilesAreOpened) {
     EXPECT_EQ(ErrorOf([] { OpenLocked("link"); }), 0);
 }
 
-TEST_F(FileServices, NewFilesAreCreatedExclusivelyWithTheGivenBits) {
-    WriteBytes("taken", "keep");
-    ASSERT_EQ(::symlink("elsewhere", "link"), 0);
-    EXPECT_EQ(ErrorOf([] { platform::ByteWriter::CreateNew("taken", 0600); }), 58);
-    EXPECT_EQ(ErrorOf([] { platform::ByteWriter::CreateNew("link", 0600); }), 58);
-    EXPECT_EQ(ReadBytes("taken"), "keep");
-    EXPECT_FALSE(Exists("elsewhere"));
-
-    const mode_t oldMask = ::umask(077);
-    auto writer = platform::ByteWriter::CreateNew("new", 0644);
-    ::umask(oldMask);
-    writer.Close();
-    struct stat info {};
-    ASSERT_EQ(::stat("new", &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0644u);
-}
-
-// Text files are made for everyone to read and write, less what the user's umask takes away.
-TEST_F(FileServices, NewTextFilesGetTheBitsTheUmaskLeaves) {
+// A new log is made for everyone to read and write, less what the user's umask takes away.
+TEST_F(FileServices, NewLogsGetTheBitsTheUmaskLeaves) {
     const mode_t oldMask = ::umask(0);
-    platform::TextWriter::Create("created").Close();
-    platform::TextWriter::Append("appended").Close();
+    Here().AppendLog("created").Close();
     ::umask(027);
-    platform::TextWriter::Create("masked").Close();
+    Here().AppendLog("masked").Close();
     ::umask(oldMask);
-    for (const auto& [name, bits] :
-         {std::pair{"created", 0666u}, std::pair{"appended", 0666u}, std::pair{"masked", 0640u}}) {
+    for (const auto& [name, bits] : {std::pair{"created", 0666u}, std::pair{"masked", 0640u}}) {
         struct stat info {};
         ASSERT_EQ(::stat(name, &info), 0);
         EXPECT_EQ(info.st_mode & 07777, bits) << name;
@@ -134,7 +124,7 @@ TEST_F(FileServices, NewTextFilesGetTheBitsTheUmaskLeaves) {
 
 TEST_F(FileServices, TextLinesEndWithCrLf) {
     {
-        auto out = platform::TextWriter::Create("t.txt");
+        auto out = Here().AppendLog("t.txt");
         out.WriteLine("one");
         out.WriteLine("");
         out.WriteLine(
@@ -146,21 +136,18 @@ TEST_F(FileServices, TextLinesEndWithCrLf) {
               "one\r\n\r\ndr\xC3\xBC"
               "ben\r\n");
     {
-        auto more = platform::TextWriter::Append("t.txt");
+        auto more = Here().AppendLog("t.txt");
         more.WriteLine("four");
         more.Close();
     }
     EXPECT_EQ(ReadBytes("t.txt"),
               "one\r\n\r\ndr\xC3\xBC"
               "ben\r\nfour\r\n");
-    auto replaced = platform::TextWriter::Create("t.txt");
-    replaced.Close();
-    EXPECT_EQ(ReadBytes("t.txt"), "");
 }
 
 TEST_F(FileServices, TextReaderReadsLinesThenReportsTheEnd) {
     WriteBytes("t.txt", "crlf\r\nlf\n\n\r\nlast without end");
-    auto in = platform::TextReader::Open("t.txt");
+    auto in = Here().OpenText("t.txt");
     EXPECT_EQ(in.ReadLine(), "crlf");
     EXPECT_EQ(in.ReadLine(), "lf");
     EXPECT_EQ(in.ReadLine(), "");  // a line break right after another
@@ -169,15 +156,15 @@ TEST_F(FileServices, TextReaderReadsLinesThenReportsTheEnd) {
     EXPECT_EQ(ErrorOf([&] { in.ReadLine(); }), 62);
 
     WriteBytes("empty.txt", "");
-    auto empty = platform::TextReader::Open("empty.txt");
+    auto empty = Here().OpenText("empty.txt");
     EXPECT_EQ(ErrorOf([&] { empty.ReadLine(); }), 62);
-    EXPECT_EQ(ErrorOf([] { platform::TextReader::Open("missing.txt"); }), 53);
+    EXPECT_EQ(ErrorOf([] { Here().OpenText("missing.txt"); }), 53);
 }
 
 TEST_F(FileServices, LongLinesCrossReadChunks) {
     const std::string line(10000, 'x');
     WriteBytes("t.txt", line + "\r\n" + line + "y\r\n");
-    auto in = platform::TextReader::Open("t.txt");
+    auto in = Here().OpenText("t.txt");
     EXPECT_EQ(in.ReadLine(), line);
     EXPECT_EQ(in.ReadLine(), line + "y");
 }
@@ -185,10 +172,10 @@ TEST_F(FileServices, LongLinesCrossReadChunks) {
 TEST_F(FileServices, FaultSeamFailsTheChosenCall) {
     WriteBytes("a", "x");
     platform::faults::FailAt(platform::faults::Step::Rename, ENOSPC, 1);
-    platform::RenameFile("a", "b");  // the first call passes
-    EXPECT_EQ(ErrorOf([] { platform::RenameFile("b", "c"); }), 61);
+    Here().Move("a", "b");  // the first call passes
+    EXPECT_EQ(ErrorOf([] { Here().Move("b", "c"); }), 61);
     EXPECT_TRUE(Exists("b"));
-    platform::RenameFile("b", "c");  // the plan is used up
+    Here().Move("b", "c");  // the plan is used up
     EXPECT_TRUE(Exists("c"));
 }
 
@@ -197,7 +184,7 @@ TEST_F(FileServices, FaultSeamFailsTheChosenCall) {
 TEST_F(FileServices, WhatCloseReportsIsPassedOnButAnInterruption) {
     for (const auto& [error, expected] : {std::pair{EIO, 57}, std::pair{EINTR, 0}}) {
         const int result = testing_support::WithRefusedCalls({{SYS_close, error}}, [&] {
-            auto out = platform::TextWriter::Create("closed");
+            auto out = Here().AppendLog("closed");
             try {
                 out.Close();
             } catch (const platform::Error& failure) {
@@ -213,14 +200,14 @@ TEST_F(FileServices, WhatCloseReportsIsPassedOnButAnInterruption) {
 }
 
 TEST_F(FileServices, AFailedCloseIsReported) {
-    auto out = platform::TextWriter::Create("t.txt");
+    auto out = Here().AppendLog("t.txt");
     platform::faults::FailAt(platform::faults::Step::Close, EIO);
     EXPECT_EQ(ErrorOf([&] { out.Close(); }), 57);
     EXPECT_FALSE(out.IsOpen());
 }
 
 // Each call the file services make failing with an I/O error: the error is reported, never
-// taken for success, and a new file whose bits cannot be set is taken away again.
+// taken for success, and a new file whose rights cannot be set is taken away again.
 TEST_F(FileServices, FailedCallsAreReported) {
     WriteBytes("in.txt", "line\r\n");
     struct Row {
@@ -228,14 +215,16 @@ TEST_F(FileServices, FailedCallsAreReported) {
         testing_support::RefusedCall refusal;
         std::function<void()> call;
     };
-    // Opened before any refusal: fstat runs once more for Length().
-    auto held = platform::ByteReader::Open("in.txt");
+    // Opened before any refusal: fstat runs once more for Length(). Another file, as in.txt is
+    // opened locked below.
+    WriteBytes("held.txt", "line\r\n");
+    auto held = testing_support::OpenToRead("held.txt");
     EXPECT_EQ(held.Length(), 6);
     const Row rows[] = {
-        {"unlink", {SYS_unlink, EIO}, [] { platform::DeleteFile("in.txt"); }},
+        {"unlink", {SYS_unlinkat, EIO}, [] { Here().Delete("in.txt"); }},
         {"fstat at open",
          {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH, true},
-         [] { platform::ByteReader::Open("in.txt"); }},
+         [] { testing_support::OpenToRead("in.txt"); }},
         {"fstat for the length",
          {SYS_newfstatat, EIO, 3, AT_EMPTY_PATH, true},
          [&] { held.Length(); }},
@@ -243,15 +232,15 @@ TEST_F(FileServices, FailedCallsAreReported) {
          {SYS_pread64, EIO},
          [] {
              char byte = 0;
-             platform::ByteReader::Open("in.txt").ReadAt(&byte, 1, 0);
+             testing_support::OpenToRead("in.txt").ReadAt(&byte, 1, 0);
          }},
-        {"fchmod", {SYS_fchmod, EIO}, [] { platform::ByteWriter::CreateNew("new", 0644); }},
+        {"the new file's ACL",
+         {SYS_fremovexattr, EIO},
+         [] { testing_support::CreateToWrite("new"); }},
         {"ftruncate",
          {SYS_ftruncate, EIO},
-         [] { platform::ByteWriter::CreateNew("cut", 0644).SetLength(0); }},
-        {"read of a line",
-         {SYS_read, EIO},
-         [] { platform::TextReader::Open("in.txt").ReadLine(); }},
+         [] { testing_support::CreateToWrite("cut").SetLength(0); }},
+        {"read of a line", {SYS_read, EIO}, [] { Here().OpenText("in.txt").ReadLine(); }},
     };
     for (const Row& row : rows) {
         const int result = testing_support::WithRefusedCalls({row.refusal}, [&] {
@@ -272,8 +261,8 @@ TEST_F(FileServices, FailedCallsAreReported) {
 TEST_F(FileServices, MovingAHandleMovesTheDescriptor) {
     WriteBytes("a", "A");
     WriteBytes("b", "B");
-    auto a = platform::ByteReader::Open("a");
-    auto b = platform::ByteReader::Open("b");
+    auto a = testing_support::OpenToRead("a");
+    auto b = testing_support::OpenToRead("b");
     const int oldOfB = b.Descriptor();
     const platform::FileId idOfA = a.Id();
     ASSERT_NE(idOfA, b.Id());

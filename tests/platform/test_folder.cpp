@@ -34,7 +34,7 @@ TEST_F(FolderSteps, AnOpenFolderStaysTheFolderWhenItMoves) {
     ASSERT_EQ(::rename("run", "moved"), 0);
     ASSERT_EQ(::mkdir("run", 0700), 0);
     WriteBytes("run/file", "impostor");
-    run.Rename("file", "renamed");
+    EXPECT_EQ(run.Move("file", "renamed"), Folder::Naming::Done);
     EXPECT_EQ(ReadBytes("moved/renamed"), "inside");
     EXPECT_EQ(ReadBytes("run/file"), "impostor");
     EXPECT_EQ(ErrorOf([] { Folder::Open("missing"); }), 76);
@@ -167,7 +167,8 @@ TEST_F(FolderSteps, NamingStepsNeverReplaceUnlessAsked) {
     here.Replace("a", "b");
     EXPECT_FALSE(Exists("a"));
     EXPECT_EQ(ReadBytes("b"), "second");
-    EXPECT_EQ(ErrorOf([&] { here.Rename("b", "c"); }), 58);
+    EXPECT_EQ(here.Move("b", "c"), Naming::Taken);
+    EXPECT_EQ(ReadBytes("c"), "first");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/folder.h"
+#include "support/open_files.h"
 #include "support/temp_folder.h"
 
 // A read that a signal interrupts before it got any byte fails with EINTR (when the handler
@@ -49,14 +51,14 @@ protected:
 
 TEST_F(InterruptedReads, AreMadeAgainUntilTheyRead) {
     testing_support::WriteBytes("in", "first\r\nsecond\r\n");
-    auto bytes = platform::ByteReader::Open("in");
+    auto bytes = testing_support::OpenToRead("in");
     std::string buffer(6, '\0');
     interruptions = 2;
     EXPECT_EQ(bytes.ReadAt(buffer.data(), 6, 7), 6u);
     EXPECT_EQ(buffer, "second");
     EXPECT_EQ(interruptions, 0);  // both calls did reach this program's pread()
 
-    auto lines = platform::TextReader::Open("in");
+    auto lines = platform::Folder::Current().OpenText("in");
     interruptions = 2;
     EXPECT_EQ(lines.ReadLine(), "first");
     EXPECT_EQ(lines.ReadLine(), "second");

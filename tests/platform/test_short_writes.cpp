@@ -6,6 +6,8 @@
 #include <cstddef>
 
 #include "platform/files.h"
+#include "platform/folder.h"
+#include "support/open_files.h"
 #include "support/temp_folder.h"
 
 // A write to a regular file may write fewer bytes than asked (a signal, a file size limit, some
@@ -54,8 +56,8 @@ TEST_F(ShortWrites, ACopyThroughTheBufferGoesOnWhereEachWriteStopped) {
     platform::SetLargeCopy(platform::LargeCopy::ReadWriteLoop);
     writeLimit = 4099;
     {
-        auto source = platform::ByteReader::Open("source");
-        auto target = platform::ByteWriter::CreateNew("target", 0600);
+        auto source = testing_support::OpenToRead("source");
+        auto target = testing_support::CreateToWrite("target");
         platform::CopyBytes(source, 7, (1 << 20) + 5, target, {});  // over one buffer
         target.Close();
     }
@@ -70,7 +72,7 @@ TEST_F(ShortWrites, ACopyThroughTheBufferGoesOnWhereEachWriteStopped) {
 TEST_F(ShortWrites, TextLinesGoOnWhereEachWriteStopped) {
     writeLimit = 3;
     {
-        auto text = platform::TextWriter::Create("lines");
+        auto text = platform::Folder::Current().AppendLog("lines");
         text.WriteLine("first line");
         text.WriteLine("second!!");
         text.Close();

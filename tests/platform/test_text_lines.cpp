@@ -10,6 +10,7 @@
 
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/replacement.h"
 #include "support/errors.h"
 #include "support/temp_folder.h"
@@ -27,13 +28,13 @@ using testing_support::WriteBytes;
 TEST(BoundedLines, ALineBeyondTheLimitComesBackCutOneBytePastIt) {
     const TempFolder folder;
     WriteBytes("t.txt", "four\r\n123456\r\nnext\r\n");
-    auto in = platform::TextReader::Open("t.txt");
+    auto in = platform::Folder::Current().OpenText("t.txt");
     EXPECT_EQ(in.ReadLine(4), "four");
     EXPECT_EQ(in.ReadLine(4), "12345");
     EXPECT_EQ(in.ReadLine(4), "6");
     EXPECT_EQ(in.ReadLine(4), "next");
     WriteBytes("u.txt", "12345");
-    auto unended = platform::TextReader::Open("u.txt");
+    auto unended = platform::Folder::Current().OpenText("u.txt");
     EXPECT_EQ(unended.ReadLine(4), "12345");
     EXPECT_EQ(ErrorOf([&] { unended.ReadLine(4); }), 62);
 }
@@ -44,10 +45,10 @@ TEST(BoundedLines, AFiftyMiBLineIsReadWholeOrCutAtTheLimit) {
     const TempFolder folder;
     const std::string huge(50 << 20, '\0');
     testing_support::WriteSparseFile("t.txt", (50 << 20) + 5, {{50 << 20, "\nend\n"}});
-    auto in = platform::TextReader::Open("t.txt");
+    auto in = platform::Folder::Current().OpenText("t.txt");
     EXPECT_EQ(in.ReadLine(), huge);
     EXPECT_EQ(in.ReadLine(), "end");
-    auto cut = platform::TextReader::Open("t.txt");
+    auto cut = platform::Folder::Current().OpenText("t.txt");
     EXPECT_EQ(cut.ReadLine(4096).size(), 4097u);
 }
 

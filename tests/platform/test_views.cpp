@@ -11,12 +11,12 @@
 #include <map>
 #include <set>
 
+#include "platform/current_folder.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/faults.h"
-#include "platform/files.h"
-#include "platform/folders.h"
+#include "platform/folder_listing.h"
 #include "platform/names.h"
 #include "platform/views.h"
 #include "platform/window.h"
@@ -367,8 +367,8 @@ protected:
 
 TEST_F(DeepFolder, IsEnteredListedAndShownThroughFolderDescriptors) {
     ASSERT_GT(deep.size(), 4096u);
-    EXPECT_TRUE(platform::IsFolder(deep));
-    EXPECT_FALSE(platform::IsFolder(deep + "/kept"));
+    EXPECT_TRUE(platform::LeadsToFolder(deep));
+    EXPECT_FALSE(platform::LeadsToFolder(deep + "/kept"));
     EXPECT_EQ(platform::ListFiles(deep), Names{"kept"});
     EXPECT_EQ(platform::ListSubfolders(deep), Names{"below"});
 

@@ -143,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"unexpected_declined", 1, 13, {PromptAnswer::No}, false, 13}),
     [](const auto& test) { return std::string(test.param.name); });
 
+const platform::Folder& Here() {
+    static const platform::Folder here = platform::Folder::Current();
+    return here;
+}
+
 class RemoveFileTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::faults::Clear(); }
@@ -152,17 +157,17 @@ protected:
 
 TEST_F(RemoveFileTest, DeletesAFileAndIsQuietWhenItIsMissing) {
     testing_support::WriteBytes("old.bak", "x");
-    Code::RemoveFile("old.bak");
+    Code::RemoveFile(Here(), "old.bak");
     EXPECT_FALSE(testing_support::Exists("old.bak"));
-    Code::RemoveFile("old.bak");
-    Code::RemoveFile("never-there");
+    Code::RemoveFile(Here(), "old.bak");
+    Code::RemoveFile(Here(), "never-there");
     EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
 TEST_F(RemoveFileTest, AsksAgainAfterEachRetryAndLeavesTheFileOnCancel) {
     ASSERT_EQ(::mkdir("stuck", 0700), 0);
     dialogs_.Answer(PromptAnswer::Retry).Answer(PromptAnswer::Retry).Answer(PromptAnswer::Cancel);
-    Code::RemoveFile("stuck");
+    Code::RemoveFile(Here(), "stuck");
     ASSERT_EQ(dialogs_.Shown().size(), 3u);
     for (const auto& shown : dialogs_.Shown()) {
         EXPECT_EQ(shown.title, "Error# 75");
@@ -175,7 +180,7 @@ TEST_F(RemoveFileTest, RetrySucceedsOnceTheFailureIsGone) {
     testing_support::WriteBytes("busy", "x");
     platform::faults::FailAt(platform::faults::Step::Delete, EBUSY);
     dialogs_.Answer(PromptAnswer::Retry);
-    Code::RemoveFile("busy");
+    Code::RemoveFile(Here(), "busy");
     EXPECT_EQ(dialogs_.Shown().size(), 1u);
     EXPECT_FALSE(testing_support::Exists("busy"));
 }
@@ -206,7 +211,7 @@ TEST_F(RemoveFileTest, UnexpectedFailureDeclinedLeavesTheFile) {
     testing_support::WriteBytes("f", "x");
     platform::faults::FailAt(platform::faults::Step::Delete, ENOMEM);
     dialogs_.Answer(PromptAnswer::No);
-    Code::RemoveFile("f");
+    Code::RemoveFile(Here(), "f");
     EXPECT_EQ(dialogs_.Shown().at(0).title, "Unexpected Error");
     EXPECT_TRUE(testing_support::Exists("f"));
 }

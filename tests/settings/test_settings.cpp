@@ -15,8 +15,8 @@
 #include <set>
 
 #include "platform/controls.h"
+#include "platform/current_folder.h"
 #include "platform/faults.h"
-#include "platform/files.h"
 #include "platform/program.h"
 #include "settings/settings.h"
 #include "settings/settings_lines.h"

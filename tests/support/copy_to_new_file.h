@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "support/errors.h"
+#include "support/open_files.h"
 
 namespace testing_support {
 
@@ -14,8 +15,8 @@ inline platform::ErrorNumber CopyToNewFile(const std::string& source, std::int64
                                            std::int64_t count, const std::string& target,
                                            const platform::CopyProgress& progress = {}) {
     return ErrorOf([&] {
-        auto reader = platform::ByteReader::Open(source);
-        auto writer = platform::ByteWriter::CreateNew(target, 0600);
+        auto reader = OpenToRead(source);
+        auto writer = CreateToWrite(target);
         try {
             platform::CopyBytes(reader, offset, count, writer, progress);
         } catch (...) {

@@ -70,6 +70,53 @@ TEST_F(ProcessFileTest, TrimsKeepsABackupAndLogsEachOutcome) {
                                           LogLine("c.dat", kAborted));
 }
 
+// Where the skip and the crop fall against the file's length: what stays, what the log says
+// and what the crop length is after.
+struct KeptCase {
+    const char* name;
+    std::size_t length;
+    std::int32_t skip;
+    std::int32_t crop;
+    const char* logged;
+    std::int32_t cropAfter;
+    std::size_t keptFrom;  // the file holds its old bytes [keptFrom, keptFrom + keptCount)
+    std::size_t keptCount;
+};
+
+class KeptBytes : public ProcessFileTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptBytes, AreTheFileAndTheOldContentIsTheBackup) {
+    const auto& c = GetParam();
+    const std::string bytes = PatternBytes(c.length);
+    WriteBytes("file", bytes);
+
+    EXPECT_EQ(Process("file", c.skip, c.crop), c.cropAfter);
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("file", c.logged));
+    if (std::string(c.logged) == kAborted) {
+        EXPECT_EQ(ReadBytes("file"), bytes);
+        EXPECT_FALSE(Exists("file.bak"));
+    } else {
+        EXPECT_EQ(ReadBytes("file"), bytes.substr(c.keptFrom, c.keptCount));
+        EXPECT_EQ(ReadBytes("file.bak"), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptBytes,
+    ::testing::Values(KeptCase{"empty_file", 0, 0, 0, kAborted, 0, 0, 0},
+                      KeptCase{"skip_equals_length", 100, 100, 0, kAborted, 0, 0, 0},
+                      KeptCase{"skip_beyond_length", 100, 5000, 10, kAborted, 10, 0, 0},
+                      KeptCase{"skip_one_short_of_length", 100, 99, 0, kProcessed, 0, 99, 1},
+                      KeptCase{"skip_and_crop_zero_keep_all", 100, 0, 0, kProcessed, 0, 0, 100},
+                      KeptCase{"crop_equals_kept", 100, 10, 90, kProcessed, 90, 10, 90},
+                      KeptCase{"crop_less_than_kept", 100, 10, 30, kProcessed, 30, 10, 30},
+                      KeptCase{"crop_more_than_kept", 100, 10, 91, kNotCropped, 0, 10, 90},
+                      KeptCase{"negative_crop_means_none", 100, 10, -5, kProcessed, -5, 10, 90},
+                      KeptCase{"crop_only", 100, 0, 1, kProcessed, 1, 0, 1},
+                      KeptCase{"beyond_one_chunk", (1u << 20) + 11, 7, 0, kProcessed, 0, 7,
+                               (1u << 20) + 4}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Another run finished with the file in the moment between this one's opening and locking it:
 // the old content is now the backup and the new content has the name. This run, finding that
 // the name no longer leads to what it opened, leaves both to that run and says so.

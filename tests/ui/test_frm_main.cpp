@@ -23,11 +23,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/current_folder.h"
 #include "platform/drives.h"
 #include "platform/events.h"
 #include "platform/faults.h"
 #include "platform/files.h"
-#include "platform/folders.h"
+#include "platform/folder_listing.h"
 #include "support/dialogs.h"
 #include "support/file_list.h"
 #include "support/find_widget.h"

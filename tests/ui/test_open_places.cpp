@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/current_folder.h"
 #include "platform/events.h"
 #include "platform/faults.h"
-#include "platform/files.h"
 #include "support/dialogs.h"
 #include "support/find_widget.h"
 #include "support/temp_folder.h"

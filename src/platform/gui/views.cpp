@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/current_folder.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/file_entry_delegate.h"
 #include "platform/files.h"
-#include "platform/folders.h"
+#include "platform/folder_listing.h"
 #include "platform/names.h"
 #include "platform/qt_peer.h"
 
@@ -28,7 +29,7 @@ namespace platform {
 namespace {
 
 void RequireFolder(const std::string& path) {
-    if (!IsFolder(path)) {
+    if (!LeadsToFolder(path)) {
         Raise(err::PathNotFound);
     }
 }

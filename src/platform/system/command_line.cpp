@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/current_folder.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 
 namespace platform {
 

@@ -179,7 +179,7 @@ public:
 
 private:
     // The plan for the target's file system, looked up once; the benchmark's read/write loop
-    // is the loop as it was, in one thread with nothing allocated ahead.
+    // is the plainest copy, in one thread with nothing allocated ahead.
     CopyPlan Plan() {
         if (!plan_) {
             struct statfs info {};
@@ -306,7 +306,7 @@ private:
 
     // The blocks of the whole range allocated in one call first, where the plan says so. The length
     // stays at what is written, so a copy that fails leaves no bytes past its end; a refusal, or
-    // too little room, leaves the copy to go on and find out as before.
+    // too little room, leaves the copy to go on and meet any shortage as it writes.
     void AllocateAhead(std::int64_t from, std::int64_t to) {
         if (!allocateMayWork_) {
             return;

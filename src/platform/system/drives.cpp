@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/current_folder.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 
 namespace platform {
 
@@ -67,7 +67,8 @@ bool IsBrowsedType(const std::string& type, const std::string& source) {
     return internal.count(type) == 0 && source.rfind("/dev/", 0) == 0;
 }
 
-bool IsFolder(const std::string& path) {
+// Whether the mount point `path` is a folder this user can reach now.
+bool MountPointIsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -92,7 +93,7 @@ std::vector<std::string> VolumesIn(const std::string& table) {
         mountPoint = Unescape(mountPoint);
         // A bind mount of a part of another volume (a root other than "/") is not a volume.
         if (root == "/" && mountPoint != "/" && IsBrowsedType(type, Unescape(source)) &&
-            !IsSystemPlace(mountPoint) && IsFolder(mountPoint)) {
+            !IsSystemPlace(mountPoint) && MountPointIsFolder(mountPoint)) {
             roots.insert(mountPoint);
         }
     }
@@ -188,7 +189,8 @@ std::string DriveOf(const std::string& path) {
 
 void ChangeDrive(const std::string& drive) {
     const auto drives = Drives();
-    if (std::find(drives.begin(), drives.end(), drive) == drives.end() || !IsFolder(drive)) {
+    if (std::find(drives.begin(), drives.end(), drive) == drives.end() ||
+        !MountPointIsFolder(drive)) {
         Raise(err::DiskNotReady);
     }
     if (DriveOf(CurrentFolder()) == drive) {

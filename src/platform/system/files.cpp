@@ -1,53 +1,20 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include "platform/errors.h"
 #include "platform/faults.h"
-#include "platform/folder.h"
-#include "platform/folders.h"
 #include "write_all.h"
 
 namespace platform {
 
 using faults::Step;
-
-namespace {
-
-// Opens without blocking (a FIFO would otherwise wait for its other end) and keeps the
-// descriptor only when it names a regular file.
-int OpenRegular(const std::string& name, int flags, mode_t mode, struct stat& info) {
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-    if (fd < 0) {
-        // ENXIO: a FIFO without a reader or a device without a driver sits at that name.
-        RaiseErrno(errno == ENXIO ? EBUSY : errno, name);
-    }
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        RaiseErrno(error, name);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        Raise(err::PathFileAccess);
-    }
-    return fd;
-}
-
-int OpenRegular(const std::string& name, int flags, mode_t mode = 0) {
-    struct stat info {};
-    return OpenRegular(name, flags, mode, info);
-}
-
-}  // namespace
 
 void WriteAll(int fd, const char* data, std::size_t count, std::int64_t offset, bool append) {
     while (count > 0) {
@@ -64,52 +31,6 @@ void WriteAll(int fd, const char* data, std::size_t count, std::int64_t offset, 
         count -= static_cast<std::size_t>(written);
         offset += written;
     }
-}
-
-std::string CurrentFolder() {
-    faults::Check(Step::CurrentFolder);
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            RaiseErrno(errno);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-void ChangeFolder(const std::string& path) {
-    faults::Check(Step::ChangeFolder);
-    if (::chdir(path.c_str()) == 0) {
-        return;
-    }
-    if (errno != ENAMETOOLONG) {
-        RaiseErrno(errno == ENOENT ? ENOTDIR : errno, path);
-    }
-    // Too long for one call: entered through a descriptor opened a piece at a time.
-    if (::fchdir(FolderHandle::Open(path, false).Descriptor()) != 0) {
-        RaiseErrno(errno, path);
-    }
-}
-
-std::int64_t FileLength(const std::string& name) {
-    faults::Check(Step::Length);
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) {
-        RaiseErrno(errno, name);
-    }
-    return info.st_size;
-}
-
-void DeleteFile(const std::string& name) {
-    faults::Check(Step::Delete);
-    if (::unlink(name.c_str()) != 0) {
-        RaiseErrno(errno, name);
-    }
-}
-
-void RenameFile(const std::string& from, const std::string& to) {
-    Folder::Current().Rename(from, to);
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
@@ -177,13 +98,6 @@ ByteReader::ByteReader(int fd, std::string name, const struct stat& info)
       wholeAtOpen_(info.st_blocks * 512 >= info.st_size),
       blockSize_(info.st_blksize > 0 ? info.st_blksize : 4096) {}
 
-ByteReader ByteReader::Open(const std::string& name) {
-    faults::Check(Step::OpenRead);
-    struct stat info {};
-    const int fd = OpenRegular(name, O_RDONLY, 0, info);
-    return ByteReader(fd, name, info);
-}
-
 std::int64_t ByteReader::Length() const {
     struct stat info {};
     if (::fstat(Descriptor(), &info) != 0) {
@@ -211,25 +125,6 @@ std::size_t ByteReader::ReadAt(void* buffer, std::size_t count, std::int64_t off
             RaiseErrno(errno, Name(), Action::Read);
         }
     }
-}
-
-ByteWriter ByteWriter::CreateNew(const std::string& name, unsigned permissionBits) {
-    faults::Check(Step::CreateWrite);
-    // Only the 0777 bits: a set-user-ID bit copied onto a file this process owns could hand
-    // its rights to whoever may run the file.
-    const auto mode = static_cast<mode_t>(permissionBits & 0777u);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        RaiseErrno(errno, name);
-    }
-    ByteWriter writer(fd, name);
-    // open() applied the umask; the new file keeps exactly the bits of the old one.
-    if (::fchmod(fd, mode) != 0) {
-        const int error = errno;
-        writer.Discard();
-        RaiseErrno(error, name);
-    }
-    return writer;
 }
 
 void ByteWriter::WriteAt(const void* buffer, std::size_t count, std::int64_t offset) {
@@ -263,16 +158,6 @@ void ByteWriter::Discard() noexcept {
     ::unlinkat(folderFd_, name.c_str(), 0);
 }
 
-TextWriter TextWriter::Append(const std::string& name) {
-    faults::Check(Step::OpenAppend);
-    return TextWriter(OpenRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666), name);
-}
-
-TextWriter TextWriter::Create(const std::string& name) {
-    faults::Check(Step::CreateText);
-    return TextWriter(OpenRegular(name, O_WRONLY | O_TRUNC | O_CREAT, 0666), name);
-}
-
 bool TextWriter::LockAsRunLog() const {
     faults::Check(Step::Lock);
     struct flock whole {};
@@ -296,11 +181,6 @@ void TextWriter::WriteLine(const std::string& line) {
     const std::string text = line + "\r\n";
     OnSubject(Name(), Action::Write,
               [&] { WriteAll(Descriptor(), text.data(), text.size(), 0, true); });
-}
-
-TextReader TextReader::Open(const std::string& name) {
-    faults::Check(Step::OpenTextRead);
-    return TextReader(OpenRegular(name, O_RDONLY), name);
 }
 
 std::string TextReader::ReadLine(std::size_t maxLength) {

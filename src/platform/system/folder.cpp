@@ -176,6 +176,32 @@ ByteReader Folder::OpenLocked(const std::string& name) const {
     return reader;
 }
 
+TextReader Folder::OpenText(const std::string& name) const {
+    faults::Check(Step::OpenTextRead);
+    OwnedDescriptor fd(::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        // ENXIO: a FIFO without a reader or a device without a driver sits at that name.
+        RaiseErrno(errno == ENXIO ? EBUSY : errno, name);
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        RaiseErrno(errno, name);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Raise(err::PathFileAccess);
+    }
+    return TextReader(fd.Release(), name);
+}
+
+std::int64_t Folder::Length(const std::string& name) const {
+    faults::Check(Step::Length);
+    struct stat info {};
+    if (::fstatat(fd_, name.c_str(), &info, 0) != 0) {
+        RaiseErrno(errno, name);
+    }
+    return info.st_size;
+}
+
 bool Folder::Leads(const std::string& name, const FileHandle& file) const {
     return Leads(name, file.Id());
 }
@@ -382,12 +408,6 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
         RaiseErrno(errno, from, Action::Rename);
     }
     return Naming::Done;
-}
-
-void Folder::Rename(const std::string& from, const std::string& to) const {
-    if (Move(from, to) == Naming::Taken) {
-        Raise(err::FileExists);
-    }
 }
 
 void Folder::Replace(const std::string& from, const std::string& to) const {

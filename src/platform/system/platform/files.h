@@ -1,7 +1,5 @@
 #pragma once
 
-#include <fcntl.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,19 +7,11 @@
 
 struct stat;
 
-// The operating system's file services. Every failure throws platform::Error.
-// Names are bytes and relative names resolve against the current folder.
+// Open files and what is done with them. Every failure throws platform::Error. Files are
+// opened and created only through the folder they lie in (platform/folder.h), which also
+// names, renames and deletes them.
 
 namespace platform {
-
-std::string CurrentFolder();
-void ChangeFolder(const std::string& path);
-
-std::int64_t FileLength(const std::string& name);
-void DeleteFile(const std::string& name);
-
-// Renames `from` to `to`; an existing `to` is never replaced (58 "File already exists").
-void RenameFile(const std::string& from, const std::string& to);
 
 // Which file a handle holds: the same device and inode are the same file, whatever its names.
 struct FileId {
@@ -75,8 +65,6 @@ class Folder;
 // Reads bytes at offsets of an existing regular file.
 class ByteReader : public FileHandle {
 public:
-    static ByteReader Open(const std::string& name);
-
     std::int64_t Length() const;
     unsigned PermissionBits() const { return permissionBits_; }
     // The length, owner and group as they were when the file was opened.
@@ -112,9 +100,6 @@ private:
 // Writes bytes at offsets of a file it has just created.
 class ByteWriter : public FileHandle {
 public:
-    // Creates `name` exclusively: it never follows or replaces anything already there.
-    static ByteWriter CreateNew(const std::string& name, unsigned permissionBits);
-
     void WriteAt(const void* buffer, std::size_t count, std::int64_t offset);
     void SetLength(std::int64_t length);
 
@@ -132,9 +117,9 @@ public:
 
 private:
     friend class Folder;
-    ByteWriter(int fd, std::string name, int folderFd = AT_FDCWD, FileId id = {})
-        : FileHandle(fd, std::move(name), id), folderFd_(folderFd) {}
-    int folderFd_;  // the folder the name belongs to; AT_FDCWD by default
+    ByteWriter(int fd, std::string name, int folderFd)
+        : FileHandle(fd, std::move(name)), folderFd_(folderFd) {}
+    int folderFd_;  // the folder the name belongs to
 };
 
 // Called now and then during a long copy with the number of bytes copied so far.
@@ -149,7 +134,7 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
 // How CopyBytes moves a range of more than 1 MiB that cannot share blocks: the program's way,
 // chosen for the file system (platform/copy_plan.h; named Splice after the first way it
 // had), or through a 1 MiB buffer with pread/pwrite in one thread and nothing allocated
-// ahead (the copy as it was before; the benchmark times the two side by side). A refused
+// ahead (the plainest copy, which the benchmark times beside the program's way). A refused
 // splice() also goes through the buffer.
 enum class LargeCopy { Splice, ReadWriteLoop };
 void SetLargeCopy(LargeCopy way);
@@ -157,11 +142,6 @@ void SetLargeCopy(LargeCopy way);
 // A text file of UTF-8 lines, each ended by CR LF.
 class TextWriter : public FileHandle {
 public:
-    // Opens `name` for appending, creating it when missing.
-    static TextWriter Append(const std::string& name);
-    // Creates `name` for writing, replacing an older file.
-    static TextWriter Create(const std::string& name);
-
     void WriteLine(const std::string& line);
 
     // Takes, without waiting, the lock a run of the program holds on the log of the folder it
@@ -176,10 +156,9 @@ private:
     bool createdHere_ = false;  // by Folder::AppendLog, which made the file
 };
 
+// Reads a text file a line at a time.
 class TextReader : public FileHandle {
 public:
-    static TextReader Open(const std::string& name);
-
     // The next line without its CR LF (or lone LF); fails with 62 at the end of the file.
     // A line longer than `maxLength` is not read to its end: what comes back is its first
     // maxLength + 1 bytes, enough to see it is too long, and the rest stays unread. The time
@@ -187,6 +166,7 @@ public:
     std::string ReadLine(std::size_t maxLength = std::string::npos);
 
 private:
+    friend class Folder;
     using FileHandle::FileHandle;
     std::string pending_;
     std::size_t searched_ = 0;  // bytes of pending_ known to hold no line break

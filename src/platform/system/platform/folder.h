@@ -30,6 +30,11 @@ public:
     // other runs of the program off it for as long as it stays open: 55 "File already open"
     // while another run holds it. 53 when missing, 75 when it is no regular file.
     ByteReader OpenLocked(const std::string& name) const;
+    // Opens a regular file (through a symbolic link) to read its lines, without waiting: a
+    // FIFO or a device is refused with 75, as anything else but a regular file is.
+    TextReader OpenText(const std::string& name) const;
+    // The length of the file `name` leads to (through symbolic links).
+    std::int64_t Length(const std::string& name) const;
     // Whether `name` leads to the very file `file` has open.
     bool Leads(const std::string& name, const FileHandle& file) const;
     // Whether `name` leads to the regular file `id`.
@@ -82,8 +87,6 @@ public:
     void Replace(const std::string& from, const std::string& to) const;
     // Swaps the files of two names in one step; false where the file system cannot.
     bool Exchange(const std::string& first, const std::string& second) const;
-    // Moves `from` to `to` and fails with 58 "File already exists" when `to` exists.
-    void Rename(const std::string& from, const std::string& to) const;
 
     int Descriptor() const { return fd_; }
 

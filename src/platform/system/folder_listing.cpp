@@ -1,16 +1,15 @@
-#include "platform/folders.h"
+#include "platform/folder_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <utility>
 
+#include "path_descriptor.h"
 #include "platform/errors.h"
 
 namespace platform {
@@ -20,11 +19,6 @@ namespace {
 struct DirCloser {
     void operator()(DIR* dir) const noexcept { ::closedir(dir); }
 };
-
-// A folder that is not there is a path not found, as for any folder the program enters.
-[[noreturn]] void RaiseFolderErrno(int error, const std::string& path) {
-    RaiseErrno(error == ENOENT ? ENOTDIR : error, path);
-}
 
 // The kind of an entry, following a symbolic link; 0 for a link that leads nowhere.
 mode_t KindOf(int folderFd, const dirent& entry) {
@@ -49,7 +43,7 @@ mode_t KindOf(int folderFd, const dirent& entry) {
 // Qt's QDir lists a folder as text: a name that is not UTF-8 would not come back as its
 // bytes, and the program acts on the bytes. So the folder is read here.
 std::vector<std::string> List(const std::string& folder, mode_t kind) {
-    const int folderFd = FolderHandle::Open(folder, true).Release();
+    const int folderFd = PathDescriptor::Open(folder, true).Release();
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(folderFd));
     if (!dir) {
         const int error = errno;
@@ -71,50 +65,6 @@ std::vector<std::string> List(const std::string& folder, mode_t kind) {
     return names;
 }
 
-int OpenFolderAt(int at, const std::string& path, bool forReading) {
-    const int flags = (forReading ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
-    return ::openat(at, path.c_str(), flags);
-}
-
-// Opens a path too long for one call: pieces of it that fit, each ended at a slash, are
-// opened in turn relative to the one before.
-int OpenLongPath(const std::string& path, bool forReading) {
-    std::size_t start = path.find_first_not_of('/');
-    if (start == std::string::npos) {
-        return OpenFolderAt(AT_FDCWD, "/", forReading);  // nothing but slashes
-    }
-    int at = AT_FDCWD;
-    if (path[0] == '/') {
-        at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (at < 0) {
-            return -1;
-        }
-    }
-    while (start != std::string::npos) {
-        std::size_t end = path.size();
-        if (end - start >= PATH_MAX) {
-            end = path.rfind('/', start + PATH_MAX - 1);
-            if (end == std::string::npos || end <= start) {
-                end = start + PATH_MAX;  // one name longer than any the system allows
-            }
-        }
-        const std::size_t next = path.find_first_not_of('/', end);
-        const bool last = next == std::string::npos;
-        const int fd = OpenFolderAt(at, path.substr(start, end - start), last && forReading);
-        const int error = errno;
-        if (at != AT_FDCWD) {
-            ::close(at);
-        }
-        if (fd < 0) {
-            errno = error;
-            return -1;
-        }
-        at = fd;
-        start = next;
-    }
-    return at;
-}
-
 }  // namespace
 
 std::vector<std::string> ListFiles(const std::string& folder) {
@@ -132,9 +82,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-bool IsFolder(const std::string& path) {
+bool LeadsToFolder(const std::string& path) {
     try {
-        FolderHandle::Open(path, false);
+        PathDescriptor::Open(path, false);
         return true;
     } catch (const Error&) {
         return false;
@@ -151,7 +101,7 @@ std::vector<std::optional<FileState>> ListedStates(const std::string& folder,
     std::vector<std::optional<FileState>> states(names.size());
     int folderFd = -1;
     try {
-        folderFd = FolderHandle::Open(folder, false).Release();
+        folderFd = PathDescriptor::Open(folder, false).Release();
     } catch (const Error&) {
         return states;
     }
@@ -163,40 +113,6 @@ std::vector<std::optional<FileState>> ListedStates(const std::string& folder,
     }
     ::close(folderFd);
     return states;
-}
-
-FolderHandle FolderHandle::Open(const std::string& path, bool forReading) {
-    if (path.empty()) {
-        RaiseFolderErrno(ENOENT, path);
-    }
-    const int fd = path.size() < PATH_MAX ? OpenFolderAt(AT_FDCWD, path, forReading)
-                                          : OpenLongPath(path, forReading);
-    if (fd < 0) {
-        RaiseFolderErrno(errno, path);
-    }
-    return FolderHandle(fd);
-}
-
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-FolderHandle::~FolderHandle() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-int FolderHandle::Release() {
-    return std::exchange(fd_, -1);
 }
 
 }  // namespace platform

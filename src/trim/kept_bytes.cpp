@@ -1,3 +1,5 @@
+// The bytes a trim keeps: which they are, their copy, and who is told how far it has come.
+
 #include "platform/files.h"
 #include "trim/trim.h"
 #include "trim/trim_steps.h"
@@ -40,27 +42,6 @@ void CopyKeptBytes(platform::ByteReader& source, std::int32_t skipCount, std::in
         onCopy = [count](std::int64_t done) { Progress()(done, count); };
     }
     platform::CopyBytes(source, skipCount, count, target, onCopy);
-}
-
-TrimOutcome TrimFile(std::string& sourceName, std::string& targetName, std::int32_t& skipCount,
-                     std::int32_t& cropLength) {
-    std::int64_t count = 0;
-    const TrimOutcome outcome =
-        PlanTrim(platform::FileLength(sourceName), skipCount, cropLength, count);
-    if (outcome == TrimAborted) {
-        return outcome;
-    }
-    auto source = platform::ByteReader::Open(sourceName);
-    auto target = platform::ByteWriter::CreateNew(targetName, source.PermissionBits());
-    try {
-        CopyKeptBytes(source, skipCount, count, target);
-        source.Close();
-        target.Close();
-    } catch (...) {
-        target.Discard();
-        throw;
-    }
-    return outcome;
 }
 
 }  // namespace Code
