@@ -7,8 +7,9 @@
 // code that asks it: nothing was set, so the machine is used as it is. The test programs and
 // the benchmark link the live seams (tests/support), whose definitions replace those and hold
 // the setters declared beside each seam (faults::FailAt, OverrideProgramFolder,
-// SetEndProgramHook, ...). So the installed program and its window module contain no setter,
-// and code that calls one without the live seams does not link.
+// SetEndProgramHook, ...). Each setter is in the same file as its live answer, so a program
+// that links a setter answers from it. The installed program and its window module contain
+// no setter, and code that calls one without the live seams does not link.
 
 #include <chrono>
 #include <optional>
