@@ -14,11 +14,6 @@ namespace Code {
 
 namespace {
 
-std::atomic<int>& FilesAtOnceSet() {
-    static std::atomic<int> count{0};
-    return count;
-}
-
 // On this machine's ext4 and tmpfs, shared with other work, 100 copies of 16 MiB took least
 // time with 4 at once; more only queued behind each other (see docs/performance.md).
 constexpr unsigned kMostAtOnce = 4;
@@ -89,7 +84,7 @@ bool Unchanged(const platform::ByteReader& source) {
 }  // namespace
 
 int FilesAtOnce(const platform::Folder& folder) {
-    if (const int set = FilesAtOnceSet().load(); set > 0) {
+    if (const int set = FilesAtOnceSet(); set > 0) {
         return set;
     }
     if (!folder.OnLocalFileSystem()) {
@@ -98,8 +93,9 @@ int FilesAtOnce(const platform::Folder& folder) {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostAtOnce));
 }
 
-void SetFilesAtOnce(int count) {
-    FilesAtOnceSet().store(count);
+// The program measures; a test may set the number (platform/seams.h).
+[[gnu::weak]] int FilesAtOnceSet() {
+    return 0;
 }
 
 AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t skipCount,

@@ -20,8 +20,10 @@ namespace Code {
 // measured to fit the machine's cores on a local file system, and 1 on FUSE and network file
 // systems, where copies at once only queue behind each other.
 int FilesAtOnce(const platform::Folder& folder);
-// For tests that count calls of the file services: 0 (the default) measures again.
+// For tests that count calls of the file services: 0 (the default) measures again. Only in
+// the test programs; the program asks FilesAtOnceSet, which says 0 (see platform/seams.h).
 void SetFilesAtOnce(int count);
+int FilesAtOnceSet();
 
 // Copies the new content of a run's files ahead of their turn, several at once, in the run's
 // folder, while the run puts each in place in list order. A file whose content or lock an

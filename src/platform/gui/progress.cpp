@@ -11,8 +11,17 @@
 #include "platform/end_requests.h"
 #include "platform/names.h"
 #include "platform/qt_peer.h"
+#include "platform/seams.h"
 
 namespace platform {
+
+// The program keeps its own times; tests and the benchmark may set others (platform/seams.h).
+[[gnu::weak]] std::optional<std::chrono::milliseconds> seams::ProgressShowDelay() {
+    return std::nullopt;
+}
+[[gnu::weak]] std::optional<std::chrono::milliseconds> seams::ProgressRedrawInterval() {
+    return std::nullopt;
+}
 
 namespace {
 
@@ -20,14 +29,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBarSteps = 1000;
 
-std::chrono::milliseconds& ShowDelay() {
-    static std::chrono::milliseconds delay(500);
-    return delay;
+std::chrono::milliseconds ShowDelay() {
+    return seams::ProgressShowDelay().value_or(std::chrono::milliseconds(500));
 }
 
-std::chrono::milliseconds& RedrawInterval() {
-    static std::chrono::milliseconds interval(50);
-    return interval;
+std::chrono::milliseconds RedrawInterval() {
+    return seams::ProgressRedrawInterval().value_or(std::chrono::milliseconds(50));
 }
 
 // Qt's progress dialog, which can be told to come up at once; it then no longer comes up by
@@ -149,14 +156,6 @@ void ProgressWindow::ShowBeforeDialog() {
     impl.lastRedraw = Clock::now();
     impl.redrawn = true;
     QApplication::processEvents();
-}
-
-void ProgressWindow::SetShowDelay(std::chrono::milliseconds delay) {
-    ShowDelay() = delay;
-}
-
-void ProgressWindow::SetRedrawInterval(std::chrono::milliseconds interval) {
-    RedrawInterval() = interval;
 }
 
 void ProgressWindow::Update() {

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 #include "platform/splice_pipe.h"
 
 namespace platform {
@@ -37,9 +38,6 @@ constexpr std::int64_t kChunk = std::int64_t{1} << 20;
 // The least buffer of each thread when a range is split: the buffers of all add up to about
 // kChunk.
 constexpr std::int64_t kLeastChunk = std::int64_t{256} << 10;
-
-// Set by the benchmark and tests, read by copies in any thread.
-std::atomic<LargeCopy> largeCopy = LargeCopy::Splice;
 
 // Errors by which splice() says it cannot work with these files (a file system without it);
 // the copy then goes on through a buffer.
@@ -148,7 +146,7 @@ public:
           progress_(progress),
           sourceLength_(sourceLength),
           block_(source.BlockSize()) {
-        if (largeCopy.load() == LargeCopy::ReadWriteLoop) {
+        if (seams::LargeCopyWay() == LargeCopy::ReadWriteLoop) {
             plan_ = CopyPlan{.way = CopyPlan::Way::Buffer};
         }
     }
@@ -482,8 +480,10 @@ std::int64_t NextHole(int fd, std::int64_t position, std::int64_t end) {
 
 }  // namespace
 
-void SetLargeCopy(LargeCopy way) {
-    largeCopy = way;
+// The program copies its own way; the benchmark and tests may choose the loop
+// (platform/seams.h).
+[[gnu::weak]] LargeCopy seams::LargeCopyWay() {
+    return LargeCopy::Splice;
 }
 
 void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, ByteWriter& target,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/seams.h"
+
 namespace platform {
 
 namespace {
@@ -31,17 +33,16 @@ constexpr Entry kPlans[] = {
     {BTRFS_SUPER_MAGIC, {.way = Way::Splice, .allocateAhead = false, .parts = 1}},
 };
 
-std::optional<CopyPlan> forcedPlan;
-
 }  // namespace
 
-void SetCopyPlan(std::optional<CopyPlan> plan) {
-    forcedPlan = plan;
+// Every copy follows its file system's plan; tests may force one (platform/seams.h).
+[[gnu::weak]] std::optional<CopyPlan> seams::ForcedCopyPlan() {
+    return std::nullopt;
 }
 
 CopyPlan PlanFor(std::int64_t fileSystemType) {
-    if (forcedPlan) {
-        return *forcedPlan;
+    if (const auto forced = seams::ForcedCopyPlan()) {
+        return *forced;
     }
     const auto* found = std::find_if(std::begin(kPlans), std::end(kPlans),
                                      [&](const Entry& e) { return e.type == fileSystemType; });

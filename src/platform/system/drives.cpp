@@ -12,15 +12,16 @@
 
 #include "platform/current_folder.h"
 #include "platform/errors.h"
+#include "platform/seams.h"
 
 namespace platform {
 
-namespace {
-
-std::vector<std::string>& Overridden() {
-    static std::vector<std::string> roots;
-    return roots;
+// The program lists the mounted volumes: no test names them (platform/seams.h).
+[[gnu::weak]] std::vector<std::string> seams::Drives() {
+    return {};
 }
+
+namespace {
 
 // mountinfo writes blanks, tabs, newlines and backslashes in names as octal escapes.
 std::string Unescape(const std::string& field) {
@@ -167,7 +168,8 @@ std::vector<std::string> MountedVolumes() {
 
 std::vector<std::string> Drives() {
     std::vector<std::string> roots = {"/"};
-    const auto others = Overridden().empty() ? MountedVolumes() : Overridden();
+    const auto named = seams::Drives();
+    const auto others = named.empty() ? MountedVolumes() : named;
     for (const auto& root : others) {
         if (root != "/") {
             roots.push_back(root);
@@ -197,10 +199,6 @@ void ChangeDrive(const std::string& drive) {
         return;
     }
     ChangeFolder(drive);
-}
-
-void OverrideDrives(std::vector<std::string> roots) {
-    Overridden() = std::move(roots);
 }
 
 }  // namespace platform

@@ -6,43 +6,35 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/seams.h"
+
 namespace platform {
 
-namespace {
-
-std::string& ProgramFolderOverride() {
-    static std::string path;
-    return path;
+// The program's answers at its seams: its own folder, and an end that ends (platform/seams.h).
+[[gnu::weak]] std::optional<std::string> seams::ProgramFolder() {
+    return std::nullopt;
 }
+[[gnu::weak]] void seams::ProgramEnd() {}
+[[gnu::weak]] bool seams::ProgramEnding() {
+    return false;
+}
+
+namespace {
 
 bool& Installed() {
     static bool installed = false;
     return installed;
 }
 
-EndHook& EndProgramHook() {
-    static EndHook hook;
-    return hook;
-}
-
-bool& Ending() {
-    static bool ending = false;
-    return ending;
-}
-
 }  // namespace
 
 std::string ProgramFolder() {
-    if (!ProgramFolderOverride().empty()) {
-        return ProgramFolderOverride();
+    if (auto set = seams::ProgramFolder()) {
+        return *std::move(set);
     }
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::current_path().string() : program.parent_path().string();
-}
-
-void OverrideProgramFolder(const std::string& path) {
-    ProgramFolderOverride() = path;
 }
 
 bool InstalledProgram() {
@@ -53,20 +45,12 @@ void SetInstalledProgram(bool installed) {
     Installed() = installed;
 }
 
-void SetEndProgramHook(EndHook hook) {
-    EndProgramHook() = std::move(hook);
-    Ending() = false;
-}
-
 bool ProgramEnding() {
-    return Ending();
+    return seams::ProgramEnding();
 }
 
 void EndProgram() {
-    Ending() = true;
-    if (EndProgramHook()) {
-        EndProgramHook()();
-    }
+    seams::ProgramEnd();
     // Every file the program writes goes straight to the OS, so nothing is left to flush but
     // the C streams; the process's end closes every descriptor and window.
     std::fflush(nullptr);

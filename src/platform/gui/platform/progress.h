@@ -39,6 +39,7 @@ public:
     static void SetShowDelay(std::chrono::milliseconds delay);
     // How often at most it redraws and takes events; tests make it every time.
     static void SetRedrawInterval(std::chrono::milliseconds interval);
+    // Both only in the test programs and the benchmark (platform/seams.h).
 
 private:
     void Update();

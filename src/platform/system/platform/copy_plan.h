@@ -24,7 +24,8 @@ struct CopyPlan {
 CopyPlan PlanFor(std::int64_t fileSystemType);
 
 // From now on every copy follows `plan` rather than its file system's, until this is called
-// with std::nullopt; for tests, called while no copy is under way.
+// with std::nullopt; for tests, called while no copy is under way. Only in the test programs
+// (platform/seams.h).
 void SetCopyPlan(std::optional<CopyPlan> plan);
 
 // Ranges shorter than this are never split: starting threads would cost more than they gain.

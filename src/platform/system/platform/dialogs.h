@@ -30,8 +30,8 @@ PromptAnswer ShowMessage(const std::string& text, const std::string& title, Dial
 using MessageDialog = std::function<PromptAnswer(const DialogRequest&)>;
 void SetMessageDialog(MessageDialog dialog);
 
-// Answers every message dialog in place of the user while installed (tests); an empty
-// responder brings back the real dialog.
+// Answers every message dialog in place of the user while installed: the command-line run,
+// which has no window, and tests; an empty responder brings back the real dialog.
 using DialogResponder = std::function<PromptAnswer(const DialogRequest&)>;
 void SetDialogResponder(DialogResponder responder);
 

@@ -20,6 +20,7 @@ std::string DriveOf(const std::string& path);
 void ChangeDrive(const std::string& drive);
 
 // Tests name the volumes themselves (roots that are plain folders); an empty list undoes it.
+// Only in the test programs (platform/seams.h).
 void OverrideDrives(std::vector<std::string> roots);
 
 }  // namespace platform

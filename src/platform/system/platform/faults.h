@@ -1,7 +1,9 @@
 #pragma once
 
 // A test seam in the file services: a test names a step and the OS error it should meet,
-// and the next call of that step (or a later one) fails as if the OS had refused it.
+// and the next call of that step (or a later one) fails as if the OS had refused it. The
+// plans (FailAt, KillAt, ActAt, Clear) exist only in the test programs; the program plans
+// nothing (platform/seams.h).
 
 #include <functional>
 

@@ -137,7 +137,7 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
 // ahead (the plainest copy, which the benchmark times beside the program's way). A refused
 // splice() also goes through the buffer.
 enum class LargeCopy { Splice, ReadWriteLoop };
-void SetLargeCopy(LargeCopy way);
+void SetLargeCopy(LargeCopy way);  // only in the test programs and the benchmark (seams.h)
 
 // A text file of UTF-8 lines, each ended by CR LF.
 class TextWriter : public FileHandle {

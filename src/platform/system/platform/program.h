@@ -8,7 +8,8 @@ namespace platform {
 // The folder that holds the program file.
 std::string ProgramFolder();
 
-// Tests put the program folder somewhere of their own; an empty path undoes it.
+// Tests put the program folder somewhere of their own; an empty path undoes it. Only in the
+// test programs (platform/seams.h), as is SetEndProgramHook.
 void OverrideProgramFolder(const std::string& path);
 
 // Whether this is the program as installed (by the Debian package or `cmake --install`), which
