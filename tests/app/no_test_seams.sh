@@ -3,10 +3,8 @@
 # of the test seams' setters (their symbols, as nm lists them), while the test programs do, so
 # the names looked for are the ones a build would carry.
 set -euo pipefail
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../support/shell_test.bash"
+need_tools nm
 
 setters=(
     'platform::faults::FailAt('
