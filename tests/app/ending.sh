@@ -160,6 +160,10 @@ case "$scenario" in
         ;;
     display-trim)
         start_slow_trim
+        # A request written to the dead display's socket must fail, not kill the program in
+        # the trim by SIGPIPE (which the race with its reading of the socket makes rare).
+        sig_ign="$(awk '/^SigIgn:/ {print $2}' /proc/"$pelbo_pid"/status)"
+        (((0x$sig_ign >> 12) & 1)) || fail "SIGPIPE is not ignored (SigIgn $sig_ign)"
         kill "$X_SERVER_PID"
         expect_clean_end any
         expect_originals_kept

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include "platform/accessibility.h"
@@ -20,6 +21,11 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startUp,
     int platformArgc = static_cast<int>(
         std::find_if(argv, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; }) -
         argv);
+    // A display that goes away ends the program through Qt's report of the broken connection;
+    // without this, the next request written to its closed socket would kill the program first
+    // (SIGPIPE), in the middle of a trim. The window starts no other program that could
+    // inherit it.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication application(platformArgc, argv);
     QApplication::setApplicationName("Pelbo");
     QApplication::setApplicationVersion(ProgramVersion);
