@@ -54,6 +54,8 @@ using testing_support::WriteBytes;
 // A folder of files, listed in a file list beside the two option fields.
 class StartCommand : public ::testing::Test {
 protected:
+    using Place = testing_support::TempFolder::Place;
+    explicit StartCommand(Place place = Place::TemporaryFolder) : folder(place) {}
     ~StartCommand() override {
         platform::faults::Clear();
         Code::SetFilesAtOnce(0);
@@ -516,7 +518,8 @@ enum class StopBy { Cancel, Escape, Closing };
 // that looks at it at each redraw and may press its Cancel.
 class ProgressRun : public StartCommand {
 protected:
-    ProgressRun() {
+    // Runs of several MiB each: in memory, not written to a disk.
+    ProgressRun() : StartCommand(Place::InMemory) {
         platform::ProgressWindow::SetShowDelay(std::chrono::milliseconds(0));
         platform::ProgressWindow::SetRedrawInterval(std::chrono::milliseconds(0));
     }
@@ -970,7 +973,10 @@ struct FailingAmongMany {
 };
 
 class FailingFileAmongCopiesAtOnce : public StartCommand,
-                                     public ::testing::WithParamInterface<FailingAmongMany> {};
+                                     public ::testing::WithParamInterface<FailingAmongMany> {
+protected:
+    FailingFileAmongCopiesAtOnce() : StartCommand(Place::InMemory) {}
+};
 
 TEST_P(FailingFileAmongCopiesAtOnce, IsToldAtItsTurnInListOrder) {
     const std::vector<std::string> names = SelectSixFilesCopiedFourAtOnce();
