@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/qt_peer.h"
+#include "platform/window_geometry.h"
 #include "platform/window_manager.h"
 
 namespace platform {
@@ -159,65 +160,36 @@ struct Window::Impl {
         if (applying) {
             return;
         }
-        const std::int16_t platformState = StateOf(widget->windowState());
-        if (pendingState) {
-            // Until the window manager has done what it was asked, what it reports of the
-            // state is from before.
-            if (platformState != *pendingState || !Done(platformState)) {
-                ReportResize(false);
-                return;
-            }
-            pendingState.reset();
-        }
-        if (platformState != state) {
-            if (state == Normal) {
-                // What the window system kept of the normal window is the area inside the frame.
-                const QRect inside = widget->normalGeometry();
-                const QMargins frame = normalMargins ? *normalMargins
-                                       : widget->windowHandle() != nullptr
-                                           ? widget->windowHandle()->frameMargins()
-                                           : QMargins();
-                normalFrame = inside.topLeft() - QPoint(frame.left(), frame.top());
-                normalSize = inside.size();
-            }
-            state = platformState;
-        }
+        geometry.Changed(Report());
         ReportResize(false);
     }
 
-    // The window's own state reads as asked for at once, so it cannot tell that a window
-    // manager has maximized the window: one that has not yet (metacity under load) still sends
-    // the sizes the window had before, and then the state of the unmaximized window it maps,
-    // which would read as the user restoring it. The window is maximized once it fills the
-    // width of its screen.
-    bool Done(std::int16_t platformState) const {
-        if (platformState != Maximized || !WindowManagerRunning()) {
-            return true;
+    void OnPlatformMove() {
+        if (!applying) {
+            geometry.Moved(Report());
         }
-        const QScreen* screen = widget->screen();
-        const QWindow* handle = widget->windowHandle();
-        if (screen == nullptr || handle == nullptr) {
-            return true;
-        }
-        const QMargins frame = handle->frameMargins();
-        return widget->width() + frame.left() + frame.right() >=
-               screen->availableGeometry().width();
     }
 
-    // A window manager draws another frame around a maximized window (openbox drops the
-    // border), and tells of it before the state: the frame of the normal window is the one it
-    // had when last moved, framed or placed as a normal window, not during a change of size.
-    void OnPlatformMove() {
-        QWindow* handle = widget->windowHandle();
-        if (applying || pendingState || handle == nullptr || state != Normal ||
-            StateOf(widget->windowState()) != Normal ||
-            handle->geometry().size() != widget->size()) {
-            return;
+    WindowReport Report() const {
+        WindowReport report;
+        report.state = StateOf(widget->windowState());
+        report.size = widget->size();
+        if (const QWindow* handle = widget->windowHandle()) {
+            report.frame = handle->frameMargins();
+            report.platformSize = handle->geometry().size();
         }
-        normalMargins = handle->frameMargins();
+        report.normalInside = widget->normalGeometry();
+        if (const QScreen* screen = widget->screen()) {
+            report.screen = screen->availableGeometry();
+        }
+        return report;
     }
+
+    // What the window system shows of the window, read afresh each time.
+    WindowStand Stand() const { return {widget->pos(), widget->size(), MeasuredFrame()}; }
 
     void ReportResize(bool always) {
+        const std::int16_t state = geometry.State();
         if (!always && widget->size() == reportedSize && state == reportedState) {
             return;
         }
@@ -240,7 +212,7 @@ struct Window::Impl {
         if (clientSize.isValid()) {
             SetInnerSize(clientSize + QSize(0, MenuBarHeight()));
         }
-        loadedFrame = FrameMargins();
+        geometry.KeepFrame(MeasuredFrame());
         ApplyMinimumSize();
     }
 
@@ -268,19 +240,15 @@ struct Window::Impl {
         return bar != nullptr && !bar->actions().isEmpty() ? bar->sizeHint().height() : 0;
     }
 
-    // A window manager may put its frame around the window only after it is shown, and the
-    // layout measures its distances from the outer size when the window loads: so the frame
-    // counts as it was at that moment for as long as the window lives, and the outer size
-    // never changes under the layout's feet.
-    QMargins FrameMargins() const {
-        if (loadedFrame) {
-            return *loadedFrame;
-        }
+    // The frame as the window measures it now; FrameMargins is the one the geometry counts.
+    QMargins MeasuredFrame() const {
         const QRect frame = widget->frameGeometry();
         const QRect inner = widget->geometry();
         return {inner.left() - frame.left(), inner.top() - frame.top(),
                 frame.right() - inner.right(), frame.bottom() - inner.bottom()};
     }
+
+    QMargins FrameMargins() const { return geometry.Frame(MeasuredFrame()); }
 
     QRect OuterGeometry() const { return widget->geometry().marginsAdded(FrameMargins()); }
 
@@ -293,11 +261,8 @@ struct Window::Impl {
         }
     }
 
-    // Sets the size of the area inside the frame; away from the normal state it is the size
-    // the window gets back when it is restored.
     void SetInnerSize(QSize size) {
-        if (state != Normal) {
-            normalSize = size;
+        if (!geometry.SizeNow(size)) {
             return;
         }
         Apply([&] {
@@ -309,92 +274,52 @@ struct Window::Impl {
         });
     }
 
-    // Where the frame's top-left corner stands on the screen.
-    QPoint FramePosition() const { return state != Normal ? normalFrame : widget->pos(); }
+    QPoint FramePosition() const { return geometry.FramePosition(widget->pos()); }
 
     // Places the frame, not the area inside it. The window was made with its frame as the
     // point it is placed by, and the place is asked for as the frame's again, so a window
     // manager puts the frame there whether or not it has framed the window yet: a place given
     // as the inside's, before the frame is known, would end a frame's width away.
     void SetFramePosition(QPoint wanted) {
-        const QPoint position = OnSomeScreen(wanted);
-        if (state != Normal) {
-            normalFrame = position;
+        std::vector<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens.push_back(screen->availableGeometry());
+        }
+        const std::optional<QPoint> position = geometry.PlaceNow(wanted, Stand(), screens);
+        if (!position) {
             return;
         }
-        widget->move(position);
+        widget->move(*position);
         if (QWindow* handle = widget->windowHandle()) {
-            handle->setFramePosition(position);
+            handle->setFramePosition(*position);
         }
     }
 
-    // A place off every screen (one saved on a larger monitor) becomes the nearest place on the
-    // nearest screen where the whole frame shows, as far as it fits.
-    QPoint OnSomeScreen(QPoint position) const {
-        const QSize size =
-            state == Normal ? OuterGeometry().size() : normalSize.grownBy(FrameMargins());
-        const QRect frame(position, size.expandedTo(QSize(1, 1)));
-        const QScreen* nearest = nullptr;
-        long long nearestDistance = 0;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            const QRect area = screen->availableGeometry();
-            if (area.intersects(frame)) {
-                return position;
-            }
-            const long long dx =
-                std::max({0, area.left() - frame.right(), frame.left() - area.right()});
-            const long long dy =
-                std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
-            const long long distance = dx * dx + dy * dy;
-            if (nearest == nullptr || distance < nearestDistance) {
-                nearest = screen;
-                nearestDistance = distance;
-            }
-        }
-        if (nearest == nullptr) {
-            return position;
-        }
-        const QRect area = nearest->availableGeometry();
-        return {std::max(area.left(), std::min(position.x(), area.right() + 1 - frame.width())),
-                std::max(area.top(), std::min(position.y(), area.bottom() + 1 - frame.height()))};
-    }
-
-    // A window manager maximizes a window only when asked through the window's state, and
-    // does so some time later, with its title bar; the manager's size, when it comes, is one
-    // more resize. The window is not given the whole area itself under a manager: one that
-    // sees a window of the screen's size before it has framed it (metacity) makes it a
-    // full-screen window without a title bar. With no manager nobody else would, so the window
-    // takes the whole area at once, and the resize handler sees it before the setting returns.
+    // The manager's size, when it comes, is one more resize; with no manager the resize
+    // handler sees the whole area before the setting returns.
     void ApplyState(std::int16_t newState) {
         Apply([&] {
-            if (state == Normal) {
-                normalFrame = FramePosition();
-                normalSize = widget->size();
+            const QScreen* screen =
+                widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+            const WindowGeometry::StateChange change = geometry.ChangeState(
+                newState, Stand(), screen != nullptr ? screen->availableGeometry() : QRect());
+            if (change.fill) {
+                widget->setGeometry(*change.fill);
             }
-            const std::int16_t oldState = state;
-            state = newState;
-            pendingState = newState;
             switch (newState) {
-                case Maximized: {
-                    const QScreen* screen = widget->screen() != nullptr
-                                                ? widget->screen()
-                                                : QGuiApplication::primaryScreen();
-                    if (oldState == Normal && !WindowManagerRunning()) {
-                        widget->setGeometry(screen->availableGeometry() - FrameMargins());
-                    }
+                case Maximized:
                     widget->setWindowState(Qt::WindowMaximized);
                     break;
-                }
                 case Minimized:
                     widget->setWindowState(Qt::WindowMinimized);
                     break;
                 default:
                     widget->setWindowState(Qt::WindowNoState);
-                    if (normalSize.isValid()) {
-                        widget->resize(normalSize);
-                        SetFramePosition(normalFrame);
-                    }
                     break;
+            }
+            if (change.restore) {
+                widget->resize(geometry.NormalSize());
+                SetFramePosition(geometry.NormalFrame());
             }
         });
     }
@@ -423,14 +348,8 @@ struct Window::Impl {
     bool loaded = false;
     bool unloading = false;
     bool applying = false;
-    std::int16_t state = Normal;
-    // The normal window's frame position and inner size, while it is maximized or minimized.
-    QPoint normalFrame;
-    QSize normalSize;
-    QSize clientSize;  // as the design asked for it, until the first showing
-    std::optional<QMargins> loadedFrame;
-    std::optional<QMargins> normalMargins;
-    std::optional<std::int16_t> pendingState;
+    WindowGeometry geometry{WindowManagerRunning};
+    QSize clientSize;        // as the design asked for it, until the first showing
     QSize minimumOuter;      // pixels, frame included
     float minimumWidth = 0;  // twips, as given
     float minimumHeight = 0;
@@ -527,8 +446,9 @@ void Window::SetWidth(float width) {
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.left() - margins.right());
     impl_->top.width.Set(width, outer);
-    impl_->SetInnerSize(
-        {inner, impl_->state == Normal ? impl_->widget->height() : impl_->normalSize.height()});
+    impl_->SetInnerSize({inner, impl_->geometry.State() == Normal
+                                    ? impl_->widget->height()
+                                    : impl_->geometry.NormalSize().height()});
 }
 
 void Window::SetHeight(float height) {
@@ -537,8 +457,9 @@ void Window::SetHeight(float height) {
     const QMargins margins = impl_->FrameMargins();
     const int inner = std::max(0, outer - margins.top() - margins.bottom());
     impl_->top.height.Set(height, outer);
-    impl_->SetInnerSize(
-        {impl_->state == Normal ? impl_->widget->width() : impl_->normalSize.width(), inner});
+    impl_->SetInnerSize({impl_->geometry.State() == Normal ? impl_->widget->width()
+                                                           : impl_->geometry.NormalSize().width(),
+                         inner});
 }
 
 void Window::SetMinimumSize(float width, float height) {
@@ -562,14 +483,14 @@ void Window::SetClientSize(float width, float height) {
 }
 
 std::int16_t Window::WindowState() const {
-    return impl_->state;
+    return impl_->geometry.State();
 }
 
 void Window::SetWindowState(std::int16_t state) {
     if (state < Normal || state > Maximized) {
         Raise(err::InvalidPropertyValue);
     }
-    if (state != impl_->state) {
+    if (state != impl_->geometry.State()) {
         impl_->ApplyState(state);
     }
 }
