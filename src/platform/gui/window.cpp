@@ -384,10 +384,6 @@ QWidget* WindowAccess::Top(Window& window) {
     return window.impl_->widget;
 }
 
-QWidget* WindowAccess::Client(Window& window) {
-    return window.impl_->client.Widget();
-}
-
 Window::Window(std::string name) : impl_(std::make_unique<Impl>(*this)), name_(std::move(name)) {
     impl_->widget->setObjectName(ToQt(name_));
     impl_->widget->setAttribute(Qt::WA_DeleteOnClose, false);

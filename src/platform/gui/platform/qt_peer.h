@@ -76,10 +76,9 @@ inline std::string FromQt(const QString& text) {
 // even while the focus is between windows (just after another dialog closed).
 QWidget* DialogOwner();
 
-// The window's top-level widget and the widget that holds its controls.
+// The window's top-level widget.
 struct WindowAccess {
     static QWidget* Top(Window& window);
-    static QWidget* Client(Window& window);
 };
 
 }  // namespace platform
