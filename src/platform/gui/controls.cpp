@@ -1,42 +1,24 @@
 #include "platform/controls.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QValidator>
-#include <cmath>
 #include <map>
 #include <optional>
 
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/qt_peer.h"
-#include "platform/window.h"
 
 namespace platform {
 
 namespace {
-
-double LogicalDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
-}
 
 template <class W>
 std::unique_ptr<Peer> NewPeer(QWidget* parent, const std::string& name) {
@@ -163,88 +145,6 @@ private:
 
 }  // namespace
 
-namespace {
-
-// The window was designed for "MS Sans Serif", which this system lacks. Its stand-in is
-// Liberation Sans Narrow, from fonts-liberation, which the program's package depends on: its
-// text is no wider than the designed face's, so every caption fits where the design put it, and
-// its height keeps the menu bar as low as the design's. Where that face is missing (a build on
-// a machine without the package), it is the first of Debian's other sans-serif faces, most alike
-// first, that is no wider. The measure is a caption of the design: in "MS Sans Serif" it is 11.25
-// times the font's pixel size wide.
-QString DesignFaceStandIn() {
-    constexpr double kDesignedWidth = 11.25;
-    const QString sample = QStringLiteral("Skip bytes before number");
-    const QStringList faces = {
-        QStringLiteral("Liberation Sans Narrow"),
-        QStringLiteral("Liberation Sans"),
-        QStringLiteral("Arimo"),
-        QStringLiteral("Nimbus Sans"),
-        QStringLiteral("DejaVu Sans Condensed"),
-        QStringLiteral("Nimbus Sans Narrow"),
-    };
-    QString narrowest;
-    double narrowestWidth = 0;
-    for (const QString& face : faces) {
-        if (!QFontDatabase::hasFamily(face)) {
-            continue;
-        }
-        QFont font(face);
-        font.setPixelSize(100);
-        const double width = QFontMetricsF(font).horizontalAdvance(sample) / 100.0;
-        if (width <= kDesignedWidth) {
-            return face;
-        }
-        if (narrowest.isEmpty() || width < narrowestWidth) {
-            narrowest = face;
-            narrowestWidth = width;
-        }
-    }
-    return narrowest;
-}
-
-}  // namespace
-
-QFont FontFor(const std::string& family, float points, bool bold) {
-    if (!(points > 0.0f) || points > 1000.0f) {
-        Raise(err::InvalidPropertyValue);
-    }
-    // Every control asks for the designed face, and the font database answers slowly (it asks
-    // fontconfig each time): the answer is taken once.
-    static const QString designFace = QFontDatabase::hasFamily(QLatin1String(kWindowFontFamily))
-                                          ? QString(QLatin1String(kWindowFontFamily))
-                                          : DesignFaceStandIn();
-    QString face = ToQt(family);
-    if (face == QLatin1String(kWindowFontFamily)) {
-        face = designFace;
-    }
-    QFont font(face);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(static_cast<double>(points));
-    font.setBold(bold);
-    return font;
-}
-
-int TwipsToPixels(float twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) * LogicalDpi() / 1440.0));
-}
-
-float PixelsToTwips(int pixels) {
-    return static_cast<float>(pixels * 1440.0 / LogicalDpi());
-}
-
-float TwipsMemory::Read(int pixels) const {
-    return pixels == pixels_ ? twips_ : PixelsToTwips(pixels);
-}
-
-int CheckedPixels(float twips, bool mayBeNegative) {
-    constexpr float kLimit = 1.0e7f;  // some 7,000 inches: more than any screen
-    if (!std::isfinite(twips) || twips > kLimit || twips < (mayBeNegative ? -kLimit : 0.0f)) {
-        Raise(err::InvalidPropertyValue);
-    }
-    return TwipsToPixels(twips);
-}
-
 Control::Control(std::unique_ptr<Peer> peer, std::string name)
     : peer_(std::move(peer)), name_(std::move(name)) {}
 
@@ -304,10 +204,6 @@ bool Control::Visible() const {
     return !peer_->Widget()->isHidden();
 }
 
-void Control::SetVisible(bool visible) {
-    peer_->Widget()->setVisible(visible);
-}
-
 bool Control::HasFocus() const {
     const QWidget* widget = peer_->Widget();
     return widget->window()->focusWidget() == widget;
@@ -327,10 +223,6 @@ std::string Control::ToolTipText() const {
 
 void Control::SetToolTipText(const std::string& text) {
     peer_->Widget()->setToolTip(ToQt(text));
-}
-
-std::string Control::AccessibleName() const {
-    return FromQt(peer_->Widget()->accessibleName());
 }
 
 void Control::SetAccessibleName(const std::string& name) {
@@ -462,71 +354,6 @@ void TextField::SetMaxLength(int maxLength) {
     auto* input = static_cast<const FieldInput*>(ThePeer().As<QLineEdit>()->validator());
     const_cast<FieldInput*>(input)->SetLimit(maxLength);
     maxLength_ = maxLength;
-}
-
-struct MenuItem::Impl {
-    QPointer<QAction> action;
-    QPointer<QMenu> menu;  // set when the item is a menu of its own
-
-    ~Impl() {
-        delete menu.data();
-        delete action.data();
-    }
-
-    QMenu* Submenu() {
-        if (menu.isNull()) {
-            menu = new QMenu(qobject_cast<QWidget*>(action->parent()));
-            action->setMenu(menu);
-        }
-        return menu.data();
-    }
-};
-
-MenuItem::MenuItem(Window& window, std::string name)
-    : impl_(std::make_unique<Impl>()), name_(std::move(name)) {
-    auto* bar = static_cast<QMainWindow*>(WindowAccess::Top(window))->menuBar();
-    impl_->menu = new QMenu(bar);
-    impl_->menu->setObjectName(ToQt(name_));
-    impl_->action = bar->addMenu(impl_->menu);
-    impl_->action->setObjectName(ToQt(name_));
-}
-
-MenuItem::MenuItem(MenuItem& parent, std::string name)
-    : impl_(std::make_unique<Impl>()), name_(std::move(name)) {
-    QMenu* menu = parent.impl_->Submenu();
-    impl_->action = menu->addAction(QString());
-    impl_->action->setObjectName(ToQt(name_));
-    QObject::connect(impl_->action, &QAction::triggered, [this] { RunHandler(OnClick); });
-}
-
-MenuItem::~MenuItem() = default;
-
-std::string MenuItem::Caption() const {
-    return FromQt(impl_->action->text());
-}
-
-void MenuItem::SetCaption(const std::string& caption) {
-    impl_->action->setText(ToQt(caption));
-    if (!impl_->menu.isNull()) {
-        impl_->menu->setTitle(ToQt(caption));
-    }
-}
-
-bool MenuItem::Enabled() const {
-    return impl_->action->isEnabled();
-}
-
-void MenuItem::SetEnabled(bool enabled) {
-    impl_->action->setEnabled(enabled);
-}
-
-void MenuItem::SetShortcut(const std::string& key) {
-    const QKeySequence sequence(ToQt(key));
-    if (sequence.isEmpty()) {
-        Raise(err::InvalidPropertyValue);
-    }
-    impl_->action->setShortcut(sequence);
-    impl_->action->setShortcutContext(Qt::WindowShortcut);
 }
 
 }  // namespace platform

@@ -51,7 +51,6 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Visible() const;
-    void SetVisible(bool visible);
     bool HasFocus() const;
     void SetFocus();
 
@@ -63,7 +62,6 @@ public:
     std::string ToolTipText() const;
     void SetToolTipText(const std::string& text);
     // What a screen reader calls the control.
-    std::string AccessibleName() const;
     void SetAccessibleName(const std::string& name);
 
     const std::string& Name() const { return name_; }
