@@ -33,8 +33,9 @@ void frmMain::CaptureLayout() {
     FileListOffset = Single(double{Form.Height()} - File1.Height());
 }
 
-// Making the window bigger than its minimum runs this again from within; the inner run lays
-// the window out at the corrected size, and this one then repeats it with the same values.
+// Below its minimum the window is set to the minimum first. Where that changes the window's
+// size, the setting runs this again from within: the inner run lays the window out at the
+// minimum, and this one then repeats it with the same values.
 void frmMain::Form_Resize() {
     if (Form.WindowState() == platform::Window::Minimized || LayoutReady != 1) {
         return;
