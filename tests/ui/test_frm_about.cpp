@@ -140,6 +140,7 @@ TEST_F(AboutWindow, TextsShowWholeAndTheTitleAndOkStandOut) {
 // Enter presses OK wherever the focus is, as Escape does; the window asks for no minimize,
 // maximize or close button.
 TEST_F(AboutWindow, EnterPressesOkWhereverTheFocusIs) {
+    bool closedByEnter = false;
     QTimer::singleShot(0, [&] {
         opened = QApplication::activeModalWidget() == Find(about.Form, "frmAbout");
         const auto flags = Find(about.Form, "frmAbout")->windowFlags();
@@ -150,10 +151,14 @@ TEST_F(AboutWindow, EnterPressesOkWhereverTheFocusIs) {
         QApplication::setActiveWindow(Find(about.Form, "frmAbout"));
         Find(about.Form, "cmdOK")->clearFocus();
         QTest::keyClick(Find(about.Form, "frmAbout"), Qt::Key_Enter);
+        closedByEnter = !about.Form.Visible();
+        if (!closedByEnter) {
+            Find<QPushButton>(about.Form, "cmdOK")->click();  // so that the test goes on
+        }
     });
     main.cmdAbout_Click();
     EXPECT_TRUE(opened);
-    EXPECT_FALSE(about.Form.Visible());
+    EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(Code::AboutLeft, 300);
 }
 
