@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/control_places.h"
 #include "support/find_widget.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
@@ -69,26 +70,15 @@ protected:
     bool opened = false;
 };
 
-constexpr const char* kControls[] = {"picIcon", "lblTitle", "lblDescription",
-                                     "Image1",  "Label1",   "cmdOK"};
-
 // Shown, no control covers another or reaches out of the window, and they read as designed:
 // the icon before the title, the title above the description, the photograph beside the
 // note below it, OK below them at the window's right.
 TEST_F(AboutWindow, NoControlCoversAnotherOrLeavesTheWindow) {
     OpenAndPressOk([&] {
+        testing_support::ExpectApartAndInside(
+            about.Form, {"picIcon", "lblTitle", "lblDescription", "Image1", "Label1", "cmdOK"},
+            [](QWidget* control) { return control->geometry(); });
         const auto place = [&](const char* name) { return Find(about.Form, name)->geometry(); };
-        const QWidget* parent = Find(about.Form, kControls[0])->parentWidget();
-        for (std::size_t i = 0; i < std::size(kControls); ++i) {
-            EXPECT_EQ(Find(about.Form, kControls[i])->parentWidget(), parent) << kControls[i];
-            EXPECT_TRUE(Find(about.Form, kControls[i])->isVisible()) << kControls[i];
-            EXPECT_TRUE(parent->rect().contains(place(kControls[i])))
-                << kControls[i] << " leaves it";
-            for (std::size_t j = i + 1; j < std::size(kControls); ++j) {
-                EXPECT_FALSE(place(kControls[i]).intersects(place(kControls[j])))
-                    << kControls[i] << " covers " << kControls[j];
-            }
-        }
         const auto above = [&](const char* upper, const char* lower) {
             EXPECT_LT(place(upper).bottom(), place(lower).top()) << upper << " above " << lower;
         };
