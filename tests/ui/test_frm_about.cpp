@@ -127,16 +127,11 @@ TEST_F(AboutWindow, TextsShowWholeAndTheTitleAndOkStandOut) {
     EXPECT_TRUE(opened);
 }
 
-// Enter presses OK wherever the focus is, as Escape does; the window asks for no minimize,
-// maximize or close button.
+// Enter presses OK wherever the focus is, as Escape does.
 TEST_F(AboutWindow, EnterPressesOkWhereverTheFocusIs) {
     bool closedByEnter = false;
     QTimer::singleShot(0, [&] {
         opened = QApplication::activeModalWidget() == Find(about.Form, "frmAbout");
-        const auto flags = Find(about.Form, "frmAbout")->windowFlags();
-        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-        EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
         about.Form.SetLeft(300);
         QApplication::setActiveWindow(Find(about.Form, "frmAbout"));
         Find(about.Form, "cmdOK")->clearFocus();
@@ -150,6 +145,13 @@ TEST_F(AboutWindow, EnterPressesOkWhereverTheFocusIs) {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(Code::AboutLeft, 300);
+}
+
+TEST_F(AboutWindow, AsksForNoMinimizeMaximizeOrCloseButton) {
+    const auto flags = Find(about.Form, "frmAbout")->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
 }
 
 // The picture box takes the size of the icon, the image shows the photograph unstretched.
