@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/byte_count.h"
+#include "platform/command_line.h"
 
 namespace Code {
 
@@ -52,46 +53,26 @@ bool IsCommandLineRun(int argc, const char* const* argv) {
 CliRequest ReadCliRequest(int argc, const char* const* argv) {
     CliRequest request;
     CliOptions& options = request.options;
-    bool help = false;
-    bool version = false;
     bool skipGiven = false;
     bool cropGiven = false;
-    bool filesOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view given = argv[i];
-        if (filesOnly || given == "-" || !given.starts_with("-")) {
-            options.files.emplace_back(given);
-            continue;
-        }
-        if (given == "--") {
-            filesOnly = true;
-            continue;
-        }
-        if (given == "-h" || given == "--help") {
-            help = true;
-            continue;
-        }
-        if (given == "-v" || given == "--version") {
-            version = true;
-            continue;
-        }
+    const auto option = [&](std::string_view given, int& i) -> std::optional<std::string> {
         std::optional<std::string> value;
         if (IsOption(given, kDryRun, value) || IsOption(given, kQuiet, value)) {
             const std::string_view name = given.substr(0, given.find('='));
             if (value) {
-                return Wrong("option '" + std::string(name) + "' takes no value");
+                return "option '" + std::string(name) + "' takes no value";
             }
             (name == kDryRun ? options.dryRun : options.quiet) = true;
-            continue;
+            return std::nullopt;
         }
         const bool skip = IsOption(given, kSkip, value);
         if (!skip && !IsOption(given, kCrop, value)) {
-            return Wrong("unknown option '" + std::string(given) + "'");
+            return "unknown option '" + std::string(given) + "'";
         }
         const std::string_view name = skip ? kSkip : kCrop;
         if (!value) {
             if (++i == argc) {
-                return Wrong("option '" + std::string(name) + "' needs a value");
+                return "option '" + std::string(name) + "' needs a value";
             }
             value = argv[i];
         }
@@ -99,26 +80,32 @@ CliRequest ReadCliRequest(int argc, const char* const* argv) {
         constexpr auto kLeast = std::numeric_limits<std::int32_t>::min();
         const auto bytes = ByteCount(*value, skip ? 0 : kLeast, kMost);
         if (!bytes) {
-            return Wrong("option '" + std::string(name) + "' needs a whole number of bytes from " +
-                         std::to_string(skip ? 0 : kLeast) + " to " + std::to_string(kMost) +
-                         ", with K, M or G after it for KiB, MiB or GiB, not '" + *value + "'");
+            return "option '" + std::string(name) + "' needs a whole number of bytes from " +
+                   std::to_string(skip ? 0 : kLeast) + " to " + std::to_string(kMost) +
+                   ", with K, M or G after it for KiB, MiB or GiB, not '" + *value + "'";
         }
         (skip ? options.skipCount : options.cropLength) = *bytes;
         (skip ? skipGiven : cropGiven) = true;
-    }
-    // As in the window's own command line, the version comes before the help.
-    if (version) {
-        return {CliRequest::Kind::Version, {}, {}};
-    }
-    if (help) {
-        return {CliRequest::Kind::Help, {}, {}};
+        return std::nullopt;
+    };
+    auto line = platform::ReadArguments(argc, argv, option);
+    switch (line.request) {
+        case platform::CommandLine::Request::Wrong:
+            return Wrong(std::move(line.problem));
+        case platform::CommandLine::Request::Version:
+            return {CliRequest::Kind::Version, {}, {}};
+        case platform::CommandLine::Request::Help:
+            return {CliRequest::Kind::Help, {}, {}};
+        case platform::CommandLine::Request::Run:
+            break;
     }
     if (!skipGiven && !cropGiven) {
         return Wrong("nothing to do: give --skip, --crop or both");
     }
-    if (options.files.empty()) {
+    if (line.paths.empty()) {
         return Wrong("no file to trim");
     }
+    options.files = std::move(line.paths);
     return request;
 }
 

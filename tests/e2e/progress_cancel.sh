@@ -16,7 +16,6 @@ big="$E2E_DATA/g.bin"
 big_size=$((16 * mib))
 { e2e_pattern 0 1000; head -c $((big_size - 2000)) /dev/zero; e2e_pattern 0 1000; } >"$big"
 e2e_file h.bin 100
-total=$((6 * small + big_size + 100))
 e2e_ini skip_text=1 skip_tag=1 skip_check=1
 e2e_launch
 e2e_slow_copies 200000
@@ -26,7 +25,10 @@ e2e_key ctrl+a Return
 # again; a look whose count changed meanwhile is not used. While k files are done the bar
 # stands at least at the bytes of those k, and above them by what the copies made ahead of
 # their turn have done (a bar per file would fall back at each new file). Cancel is pressed at
-# the first look once the six small files are done.
+# the first look once the six small files are done. The least bar, in thousandths of the
+# 23068772 bytes, while k files are done: the 1048576 bytes of each of k - 1 of them (the
+# picture may be a file behind), less 10.
+least_bar=(-55 -10 35 80 126 171 217)
 done_files() {
     local n=0 i
     for i in 1 2 3 4 5 6; do
@@ -51,7 +53,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     e2e_note "$before files done, the bar at $bar/1000"
     [ "$bar" -ge "$last" ] || fail "the bar went back from $last to $bar/1000"
     last="$bar"
-    low=$(((before - 1) * small * 1000 / total - 10)) # the picture may be a file behind
+    low="${least_bar[before]}"
     high=1000
     [ "$bar" -ge "$low" ] && [ "$bar" -le "$high" ] ||
         fail "with $before files done the bar stands at $bar/1000, not within $low..$high"

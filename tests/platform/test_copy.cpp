@@ -79,12 +79,7 @@ TEST(CopyBytes, ShortSourceIsInputPastEndOfFile) {
     WriteBytes("source", "0123456789");
     auto source = testing_support::OpenToRead("source");
     auto target = testing_support::CreateToWrite("target");
-    try {
-        platform::CopyBytes(source, 5, 6, target);
-        FAIL() << "a range past the end was copied";
-    } catch (const platform::Error& error) {
-        EXPECT_EQ(error.Number(), 62);
-    }
+    EXPECT_EQ(testing_support::ErrorOf([&] { platform::CopyBytes(source, 5, 6, target); }), 62);
 }
 
 TEST(CopyBytes, ANegativeOffsetOrCountIsAnInvalidArgumentAndZeroIsNot) {

@@ -52,16 +52,17 @@ TEST_P(RefusedCopies, GoOnAnotherWayOrEndWithTheirNumber) {
     const std::int64_t count = large ? (1 << 20) + 4096 : 1000;  // a block over the chunk
     testing_support::WriteBytes("source", bytes);
     const int result = testing_support::WithRefusedCalls({c.call}, [&] {
-        try {
+        const auto failure = testing_support::ErrorOf([&] {
             auto source = testing_support::OpenToRead("source");
             auto target = testing_support::CreateToWrite("target");
             platform::CopyBytes(source, offset, count, target, {});
             target.Close();
-        } catch (const platform::Error& error) {
-            return error.Number() == c.failure ? 0 : 2;
+        });
+        if (failure != c.failure) {
+            return failure == 0 ? 1 : 2;
         }
-        if (c.failure != 0) {
-            return 1;
+        if (failure != 0) {
+            return 0;
         }
         const bool whole = ReadBytes("target") == bytes.substr(static_cast<std::size_t>(offset),
                                                                static_cast<std::size_t>(count));

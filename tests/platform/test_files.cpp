@@ -185,12 +185,11 @@ TEST_F(FileServices, WhatCloseReportsIsPassedOnButAnInterruption) {
     for (const auto& [error, expected] : {std::pair{EIO, 57}, std::pair{EINTR, 0}}) {
         const int result = testing_support::WithRefusedCalls({{SYS_close, error}}, [&] {
             auto out = Here().AppendLog("closed");
-            try {
-                out.Close();
-            } catch (const platform::Error& failure) {
-                return failure.Number() == expected ? 0 : 2;
+            const auto failure = testing_support::ErrorOf([&] { out.Close(); });
+            if (failure == expected) {
+                return 0;
             }
-            return expected == 0 ? 0 : 1;
+            return failure == 0 ? 1 : 2;
         });
         if (result == testing_support::kNoFilter) {
             GTEST_SKIP() << "this machine refuses a seccomp filter";

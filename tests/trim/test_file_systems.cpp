@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/faults.h"
 #include "support/dialogs.h"
+#include "support/errors.h"
 #include "support/log_lines.h"
 #include "support/mount_namespace.h"
 #include "support/temp_folder.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using platform::faults::Step;
+using testing_support::ErrorOf;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -320,29 +322,23 @@ TEST_P(FileSystems, MainJobByteForByte) {
             // On the read-only mount the run itself is refused as it starts (its log cannot be
             // made), and so is each file trimmed without one.
             std::optional<Code::RunFolderScope> run;
-            try {
-                run.emplace();
-                if (fs.readOnly) {
-                    problems.Add() << "a run began on a read-only mount\n";
-                }
-            } catch (const platform::Error& error) {
-                if (!fs.readOnly || error.Number() != 70) {
-                    problems.Add() << "the run: Error# " << error.Number() << "\n";
-                }
+            const auto refused = ErrorOf([&] { run.emplace(); });
+            if (fs.readOnly && refused == 0) {
+                problems.Add() << "a run began on a read-only mount\n";
+            }
+            if (refused != 0 && (!fs.readOnly || refused != 70)) {
+                problems.Add() << "the run: Error# " << refused << "\n";
             }
             for (const Job& job : jobs) {
                 std::string name = job.name;
                 std::int32_t skip = job.skip;
                 std::int32_t crop = job.crop;
-                try {
-                    Code::ProcessFile(name, skip, crop);
-                    if (fs.readOnly) {
-                        problems.Add() << name << ": trimmed on a read-only mount\n";
-                    }
-                } catch (const platform::Error& error) {
-                    if (!fs.readOnly || error.Number() != 70) {
-                        problems.Add() << name << ": Error# " << error.Number() << "\n";
-                    }
+                const auto failure = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
+                if (fs.readOnly && failure == 0) {
+                    problems.Add() << name << ": trimmed on a read-only mount\n";
+                }
+                if (failure != 0 && (!fs.readOnly || failure != 70)) {
+                    problems.Add() << name << ": Error# " << failure << "\n";
                 }
             }
         }
@@ -420,11 +416,7 @@ Ending TrimKilledAt(const std::string& name, Step step, int callsToPass,
         std::string fileName = name;
         std::int32_t skip = 10;
         std::int32_t crop = 0;
-        try {
-            Code::ProcessFile(fileName, skip, crop);
-        } catch (const platform::Error& error) {
-            failure = error.Number();
-        }
+        failure = ErrorOf([&] { Code::ProcessFile(fileName, skip, crop); });
         const bool told = ::write(toParent[1], &failure, sizeof failure) == sizeof failure;
         ::_exit(failure == 0 && told ? 0 : 1);
     }
@@ -476,10 +468,9 @@ TEST_P(FileSystems, ALongRangeIsCopiedByteForByteTheWayItsFileSystemTakes) {
         std::int32_t skip = 1000;
         std::int32_t crop = 0;
         std::string problems;
-        try {
-            Code::ProcessFile(name, skip, crop);
-        } catch (const platform::Error& error) {
-            Note("../problems", "long: Error# " + std::to_string(error.Number()) + "\n");
+        if (const auto failure = ErrorOf([&] { Code::ProcessFile(name, skip, crop); });
+            failure != 0) {
+            Note("../problems", "long: Error# " + std::to_string(failure) + "\n");
             return kProblems;
         }
         if (ReadBytes("long") != old.substr(1000)) {
@@ -559,11 +550,9 @@ TEST_P(FileSystems, AKillAtEveryNamingStepLosesNothing) {
                 std::string fileName = name;
                 std::int32_t skip = 10;
                 std::int32_t crop = 0;
-                try {
-                    Code::ProcessFile(fileName, skip, crop);
-                } catch (const platform::Error& error) {
-                    problems.Add()
-                        << where << "the next trim fails with " << error.Number() << "\n";
+                if (const auto failure = ErrorOf([&] { Code::ProcessFile(fileName, skip, crop); });
+                    failure != 0) {
+                    problems.Add() << where << "the next trim fails with " << failure << "\n";
                     continue;
                 }
                 hidden.clear();
@@ -597,7 +586,7 @@ TEST_P(FileSystems, RestoreSwapsTheBackupBackOrSaysItCannot) {
         const auto holds = [](const char* file, const char* backup) {
             return ReadBytes("file") == file && ReadBytes("file.bak") == backup;
         };
-        try {
+        const auto failure = ErrorOf([&] {
             const Code::RestoreOutcome first = Code::RestoreFile("file");
             if (fs.readOnly) {
                 problems.Add() << "not refused\n";
@@ -611,10 +600,9 @@ TEST_P(FileSystems, RestoreSwapsTheBackupBackOrSaysItCannot) {
                        !holds("trimmed", "original")) {
                 problems.Add() << "the second restore did not swap them back\n";
             }
-        } catch (const platform::Error& error) {
-            if (!fs.readOnly || error.Number() != 70) {
-                problems.Add() << "Error# " << error.Number() << "\n";
-            }
+        });
+        if (failure != 0 && (!fs.readOnly || failure != 70)) {
+            problems.Add() << "Error# " << failure << "\n";
         }
         if (!holds("trimmed", "original")) {
             problems.Add() << "the files are not as they were at the end\n";

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "support/control_places.h"
 #include "support/find_widget.h"
 #include "support/screen.h"
 #include "support/temp_folder.h"
@@ -67,42 +70,95 @@ protected:
     bool opened = false;
 };
 
-TEST_F(AboutWindow, ControlsStandWhereTheyWereDesigned) {
-    struct Place {
-        platform::Control* control;
-        float left, top, width, height;
-    };
-    const Place places[] = {
-        {&about.lblTitle, 1080, 240, 1245, 360}, {&about.lblDescription, 1080, 720, 4245, 1725},
-        {&about.Image1, 120, 2640, 2460, 1860},  {&about.Label1, 2760, 2760, 2415, 615},
-        {&about.cmdOK, 4560, 4200, 900, 345},
-    };
-    for (const auto& place : places) {
-        const auto& c = *place.control;
-        EXPECT_EQ((std::vector<float>{c.Left(), c.Top(), c.Width(), c.Height()}),
-                  (std::vector<float>{place.left, place.top, place.width, place.height}))
-            << c.Name();
-    }
-    EXPECT_EQ(about.Form.Caption(), "About Pelbo");
-    EXPECT_FLOAT_EQ(about.Form.ScaleWidth(), 5520);
-    EXPECT_FLOAT_EQ(about.Form.ScaleHeight(), 4755);
-    EXPECT_EQ(about.lblTitle.Caption(), "Pelbo 1.0");
-    EXPECT_NE(about.lblDescription.Caption().find("MIT"), std::string::npos);
-    EXPECT_FALSE(about.Image1.ToolTipText().empty());
-    // The picture box takes the size of the icon, the image shows the photograph unstretched.
-    EXPECT_EQ(about.picIcon.Left(), 240);
-    EXPECT_EQ(Find<QLabel>(about.Form, "picIcon")->size(), QSize(32, 32));
-    EXPECT_EQ(Find<QLabel>(about.Form, "Image1")->pixmap().size(), QSize(160, 120));
-    EXPECT_FALSE(Find<QLabel>(about.Form, "Image1")->hasScaledContents());
-    for (const char* name : {"lblTitle", "cmdOK"}) {
-        const QFont font = Find(about.Form, name)->font();
-        EXPECT_TRUE(font.bold()) << name;
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), 12) << name;
-    }
+// Shown, no control covers another or reaches out of the window, and they read as designed:
+// the icon before the title, the title above the description, the photograph beside the
+// note below it, OK below them at the window's right.
+TEST_F(AboutWindow, NoControlCoversAnotherOrLeavesTheWindow) {
+    OpenAndPressOk([&] {
+        testing_support::ExpectApartAndInside(
+            about.Form, {"picIcon", "lblTitle", "lblDescription", "Image1", "Label1", "cmdOK"},
+            [](QWidget* control) { return control->geometry(); });
+        const auto place = [&](const char* name) { return Find(about.Form, name)->geometry(); };
+        const auto above = [&](const char* upper, const char* lower) {
+            EXPECT_LT(place(upper).bottom(), place(lower).top()) << upper << " above " << lower;
+        };
+        const auto before = [&](const char* first, const char* next) {
+            EXPECT_LT(place(first).right(), place(next).left()) << first << " before " << next;
+        };
+        before("picIcon", "lblTitle");
+        above("lblTitle", "lblDescription");
+        above("lblDescription", "Image1");
+        above("lblDescription", "Label1");
+        before("Image1", "Label1");
+        above("Label1", "cmdOK");
+        before("Image1", "cmdOK");
+    });
+    EXPECT_TRUE(opened);
+}
+
+// The title names the program and its version, the texts show whole in their places, the
+// title and OK in larger bold letters than the description, and the photograph says what it
+// shows to whoever points at it.
+TEST_F(AboutWindow, TextsShowWholeAndTheTitleAndOkStandOut) {
+    OpenAndPressOk([&] {
+        EXPECT_EQ(Find(about.Form, "frmAbout")->windowTitle(), "About Pelbo");
+        EXPECT_EQ(Find<QLabel>(about.Form, "lblTitle")->text(), "Pelbo 1.0");
+        EXPECT_TRUE(Find<QLabel>(about.Form, "lblDescription")->text().contains("MIT"));
+        EXPECT_FALSE(Find(about.Form, "Image1")->toolTip().isEmpty());
+        for (const char* name : {"lblTitle", "lblDescription", "Label1"}) {
+            const auto* label = Find<QLabel>(about.Form, name);
+            const QRect needed =
+                QFontMetrics(label->font())
+                    .boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), label->contentsRect().width()) << name;
+            EXPECT_LE(needed.height(), label->contentsRect().height()) << name;
+        }
+        const auto* ok = Find<QPushButton>(about.Form, "cmdOK");
+        EXPECT_EQ(ok->text(), "OK");
+        EXPECT_LE(QFontMetrics(ok->font()).horizontalAdvance(ok->text()), ok->width());
+        const QFontInfo description(Find(about.Form, "lblDescription")->font());
+        EXPECT_FALSE(description.bold());
+        for (const char* name : {"lblTitle", "cmdOK"}) {
+            const QFontInfo font(Find(about.Form, name)->font());
+            EXPECT_TRUE(font.bold()) << name;
+            EXPECT_GT(font.pixelSize(), description.pixelSize()) << name;
+        }
+    });
+    EXPECT_TRUE(opened);
+}
+
+// Enter presses OK wherever the focus is, as Escape does.
+TEST_F(AboutWindow, EnterPressesOkWhereverTheFocusIs) {
+    bool closedByEnter = false;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget() == Find(about.Form, "frmAbout");
+        about.Form.SetLeft(300);
+        QApplication::setActiveWindow(Find(about.Form, "frmAbout"));
+        Find(about.Form, "cmdOK")->clearFocus();
+        QTest::keyClick(Find(about.Form, "frmAbout"), Qt::Key_Enter);
+        closedByEnter = !about.Form.Visible();
+        if (!closedByEnter) {
+            Find<QPushButton>(about.Form, "cmdOK")->click();  // so that the test goes on
+        }
+    });
+    main.cmdAbout_Click();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(Code::AboutLeft, 300);
+}
+
+TEST_F(AboutWindow, AsksForNoMinimizeMaximizeOrCloseButton) {
     const auto flags = Find(about.Form, "frmAbout")->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+}
+
+// The picture box takes the size of the icon, the image shows the photograph unstretched.
+TEST_F(AboutWindow, TheIconAndThePhotographShowAtTheirOwnSize) {
+    EXPECT_EQ(Find<QLabel>(about.Form, "picIcon")->size(), QSize(32, 32));
+    EXPECT_EQ(Find<QLabel>(about.Form, "Image1")->pixmap().size(), QSize(160, 120));
+    EXPECT_FALSE(Find<QLabel>(about.Form, "Image1")->hasScaledContents());
 }
 
 TEST_F(AboutWindow, FirstShowsAtTheTopLeftAndComesBackWhereItWasLeft) {

@@ -29,6 +29,7 @@
 #include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "support/control_places.h"
 #include "support/dialogs.h"
 #include "support/file_list.h"
 #include "support/find_widget.h"
@@ -137,21 +138,11 @@ TEST_P(MainWindowAtSize, NoControlCoversAnotherOrLeavesTheWindow) {
         form.Form.SetHeight(size.height);
     }
     const auto place = [&](const char* name) { return SeenPlace(Find(form.Form, name)); };
-    const std::vector<std::vector<const char*>> groups = {
-        {"Drive1", "Dir1", "File1", "Frame2", "cmdStart", "cmdExit", "cmdAbout"},
-        {"chkSkip", "txtStart", "chkCrop", "txtLength", "Label4"}};
-    for (const auto& group : groups) {
-        const QWidget* parent = Find(form.Form, group.front())->parentWidget();
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            EXPECT_EQ(Find(form.Form, group[i])->parentWidget(), parent) << group[i];
-            EXPECT_TRUE(Find(form.Form, group[i])->isVisible()) << group[i];
-            EXPECT_TRUE(parent->rect().contains(place(group[i]))) << group[i] << " leaves it";
-            for (std::size_t j = i + 1; j < group.size(); ++j) {
-                EXPECT_FALSE(place(group[i]).intersects(place(group[j])))
-                    << group[i] << " covers " << group[j];
-            }
-        }
-    }
+    testing_support::ExpectApartAndInside(
+        form.Form, {"Drive1", "Dir1", "File1", "Frame2", "cmdStart", "cmdExit", "cmdAbout"},
+        SeenPlace);
+    testing_support::ExpectApartAndInside(
+        form.Form, {"chkSkip", "txtStart", "chkCrop", "txtLength", "Label4"}, SeenPlace);
     const auto above = [&](const char* upper, const char* lower) {
         EXPECT_LT(place(upper).bottom(), place(lower).top()) << upper << " above " << lower;
     };

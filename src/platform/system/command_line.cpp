@@ -73,13 +73,10 @@ const std::vector<PlatformOption>& PlatformOptions() {
     return options;
 }
 
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
+CommandLine ReadArguments(int argc, const char* const* argv, const OptionReader& option) {
     bool help = false;
     bool version = false;
     std::vector<std::string> paths;
-    const auto wrong = [](std::string problem) {
-        return CommandLine{CommandLine::Request::Wrong, std::move(problem), {}};
-    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view given = argv[i];
         if (given == "--") {
@@ -98,19 +95,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
             version = true;
             continue;
         }
-        // The platform reads "--style" as "-style", and so on.
-        const auto option = given.starts_with("--") ? given.substr(1) : given;
-        if (IsPlatformOption(option, Form::Alone) || IsPlatformOption(option, Form::WithEquals)) {
-            continue;
+        if (auto problem = option(given, i)) {
+            return {CommandLine::Request::Wrong, std::move(*problem), {}};
         }
-        if (IsPlatformOption(option, Form::WithValue)) {
-            // The value is the next argument, whatever it looks like, as the platform reads it.
-            if (++i == argc) {
-                return wrong("option '" + std::string(given) + "' needs a value");
-            }
-            continue;
-        }
-        return wrong("unknown option '" + std::string(given) + "'");
     }
     // As in Qt's own command-line parser, the version comes before the help.
     if (version) {
@@ -120,6 +107,25 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
         return {CommandLine::Request::Help, {}, {}};
     }
     return {CommandLine::Request::Run, {}, std::move(paths)};
+}
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+    const auto option = [argc](std::string_view given, int& i) -> std::optional<std::string> {
+        // The platform reads "--style" as "-style", and so on.
+        const auto name = given.starts_with("--") ? given.substr(1) : given;
+        if (IsPlatformOption(name, Form::Alone) || IsPlatformOption(name, Form::WithEquals)) {
+            return std::nullopt;
+        }
+        if (IsPlatformOption(name, Form::WithValue)) {
+            // The value is the next argument, whatever it looks like, as the platform reads it.
+            if (++i == argc) {
+                return "option '" + std::string(given) + "' needs a value";
+            }
+            return std::nullopt;
+        }
+        return "unknown option '" + std::string(given) + "'";
+    };
+    return ReadArguments(argc, argv, option);
 }
 
 namespace {

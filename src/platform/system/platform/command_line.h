@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +14,20 @@ struct CommandLine {
     Request request = Request::Run;
     // For Wrong: what is wrong, naming the argument as given.
     std::string problem;
-    // For Run: the folder or files the window is to show, as given (bytes, perhaps relative);
-    // everything after "--" is one of them, whatever it looks like.
+    // For Run: the folders or files named, as given (bytes, perhaps relative); everything
+    // after "--" is one of them, whatever it looks like.
     std::vector<std::string> paths;
 };
+
+// Reads an option at argv[i], moving i on past any value it takes: what is wrong with it,
+// naming it as given, or nothing.
+using OptionReader = std::function<std::optional<std::string>(std::string_view given, int& i)>;
+
+// Reads the arguments as each of the program's command lines does: -h or --help asks for the
+// help and -v or --version for the version, which comes first when both are asked for; "-",
+// anything that does not start with "-" and everything after "--" is a path; `option` reads
+// every other argument, and the first it finds wrong makes the command line Wrong.
+CommandLine ReadArguments(int argc, const char* const* argv, const OptionReader& option);
 
 // Reads the arguments before the windowing platform starts, so answering them needs no display.
 // The platform's own options (-style, -platform, -display, ...) are let through for it.

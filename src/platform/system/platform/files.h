@@ -131,11 +131,11 @@ using CopyProgress = std::function<void(std::int64_t bytesDone)>;
 void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, ByteWriter& target,
                const CopyProgress& progress = {});
 
-// How CopyBytes moves a range of more than 1 MiB that cannot share blocks: the program's way,
-// chosen for the file system (platform/copy_plan.h; named Splice after the first way it
-// had), or through a 1 MiB buffer with pread/pwrite in one thread and nothing allocated
-// ahead (the plainest copy, which the benchmark times beside the program's way). A refused
-// splice() also goes through the buffer.
+// How CopyBytes moves a range of more than 1 MiB that cannot share blocks: Splice, the
+// program's way, as the plan for the file system says (platform/copy_plan.h; a splice where
+// no plan says otherwise), or ReadWriteLoop, through a 1 MiB buffer with pread/pwrite in one
+// thread and nothing allocated ahead (the plainest copy, which the benchmark times beside the
+// program's way). A refused splice() also goes through the buffer.
 enum class LargeCopy { Splice, ReadWriteLoop };
 void SetLargeCopy(LargeCopy way);  // only in the test programs and the benchmark (seams.h)
 
