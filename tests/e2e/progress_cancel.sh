@@ -23,12 +23,14 @@ e2e_key ctrl+a Return
 
 # Each look: how many files are done (their backups are there), the bar, and that count
 # again; a look whose count changed meanwhile is not used. While k files are done the bar
-# stands at least at the bytes of those k, and above them by what the copies made ahead of
-# their turn have done (a bar per file would fall back at each new file). Cancel is pressed at
-# the first look once the six small files are done. The least bar, in thousandths of the
-# 23068772 bytes, while k files are done: the 1048576 bytes of each of k - 1 of them (the
-# picture may be a file behind), less 10.
-least_bar=(-55 -10 35 80 126 171 217)
+# reaches at least the bytes of those k, and above them by what the copies made ahead of their
+# turn have done (a bar per file would fall back at each new file). The picture may lag behind
+# the files (several copied ahead are put in place at once, and the bar is redrawn after the
+# slowed call the program is in), so the bar has 3 seconds to reach it. Cancel is pressed at the
+# first look once the six small files are done and the bar has reached them. The least bar, in
+# thousandths of the 23068772 bytes, while k files are done: the 1048576 bytes of each of the k,
+# less 10.
+least_bar=(-10 35 80 126 171 217 262)
 done_files() {
     local n=0 i
     for i in 1 2 3 4 5 6; do
@@ -36,7 +38,7 @@ done_files() {
     done
     echo "$n"
 }
-looks=0 inside_big="" last=0
+looks=0 inside_big="" last=0 behind_since=""
 deadline=$((SECONDS + 4 * TEST_WAIT))
 while [ "$SECONDS" -lt "$deadline" ]; do
     [ -z "$(e2e_find_title 'Done!')" ] || fail "the run ended before Cancel could be pressed in g.bin"
@@ -53,10 +55,16 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     e2e_note "$before files done, the bar at $bar/1000"
     [ "$bar" -ge "$last" ] || fail "the bar went back from $last to $bar/1000"
     last="$bar"
+    [ "$bar" -le 1000 ] || fail "the bar stands at $bar/1000"
     low="${least_bar[before]}"
-    high=1000
-    [ "$bar" -ge "$low" ] && [ "$bar" -le "$high" ] ||
-        fail "with $before files done the bar stands at $bar/1000, not within $low..$high"
+    now=$((${EPOCHREALTIME/./} / 1000))
+    if [ "$bar" -lt "$low" ]; then
+        behind_since="${behind_since:-$now}"
+        [ $((now - behind_since)) -lt 3000 ] ||
+            fail "with $before files done the bar stayed below $low/1000 for 3 s, at $bar/1000"
+        continue
+    fi
+    behind_since=""
     if [ "$before" -eq 6 ]; then
         e2e_geometry "$progress"
         e2e_click "$progress" $((WIDTH - 50)) $((HEIGHT - 22)) # its Cancel button
