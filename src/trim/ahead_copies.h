@@ -61,6 +61,7 @@ private:
         std::string name;
         std::optional<platform::FileId> id;
         State state = State::NotAhead;
+        bool small = false;  // under 1 MiB when the run started
         std::optional<NewContent> made;
         std::atomic<std::int64_t> done{0};
         std::atomic<std::int64_t> toCopy{0};

@@ -44,13 +44,14 @@ const std::string& Pattern(std::size_t length, unsigned seed) {
     return at->second;
 }
 
-void MakeFolder(const std::string& folder) {
+// The files but f and g are `least` bytes or a little more.
+void MakeFolder(const std::string& folder, std::size_t least) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     unsigned seed = 0;
     for (const char* name :
          {"a", "a.bak", "b", "d", "h", "h.bak", "h.bak.bak", "m", ".m.pelbo", "n"}) {
         ++seed;
-        WriteBytes(folder + "/" + name, Pattern((1u << 20) + 300 * seed, seed));
+        WriteBytes(folder + "/" + name, Pattern(least + 300 * seed, seed));
     }
     WriteBytes(folder + "/f", "short");
     WriteBytes(folder + "/g", Pattern((3u << 20) + 11, 99));
@@ -110,14 +111,16 @@ protected:
 };
 
 // Random selections, names repeated too, in random order, trimmed one file after another and
-// several at once, leave the same folders byte for byte, logs included, and end alike.
+// several at once, leave the same folders byte for byte, logs included, and end alike: with
+// files of 1 MiB and more, and with small files, which one thread copies far ahead.
 TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
     std::mt19937 random(20261226);
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < 50; ++round) {
+        const std::size_t least = round < 25 ? std::size_t{1} << 20 : 3000;
         const std::string one = "one" + std::to_string(round);
         const std::string many = "many" + std::to_string(round);
-        MakeFolder(one);
-        MakeFolder(many);
+        MakeFolder(one, least);
+        MakeFolder(many, least);
         std::vector<std::string> selection(1 + random() % 14);
         for (auto& name : selection) {
             name = kNames[random() % kNames.size()];
@@ -130,8 +133,8 @@ TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
         for (const auto& name : selection) {
             shown += " " + name;
         }
-        SCOPED_TRACE("skip " + std::to_string(skip) + ", crop " + std::to_string(crop) + ":" +
-                     shown);
+        SCOPED_TRACE("files of " + std::to_string(least) + " bytes, skip " + std::to_string(skip) +
+                     ", crop " + std::to_string(crop) + ":" + shown);
 
         Code::SetFilesAtOnce(1);
         const int statusOne = Trim(one, selection, skip, crop);

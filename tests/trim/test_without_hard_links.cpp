@@ -279,4 +279,25 @@ TEST(CopiedBackup, AFailedLogLinePutsTheOldContentBack) {
     EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file"}));
 }
 
+// Older kernels let only a privileged process link a file by its descriptor (they answer
+// ENOENT): the new file then gets its name through the /proc path, not as a file created
+// under its hidden name, which is refused here.
+TEST(LinkByDescriptorRefused, TheNewFileIsNamedThroughProc) {
+    const testing_support::TempFolder folder;
+    const std::string old = PatternBytes(5000, 7);
+    WriteBytes("file", old);
+    WriteBytes("pelbo.log", "");  // opened, not created
+    const int result = testing_support::WithRefusedCalls(
+        {{SYS_linkat, ENOENT, 4, AT_EMPTY_PATH, true}, {SYS_openat, EACCES, 2, O_EXCL, true}},
+        [] { return TrimFailingWith(0); });
+    if (result == kNoFilter) {
+        GTEST_SKIP() << "this machine refuses a seccomp filter";
+    }
+    ASSERT_EQ(result, 0) << "1 no failure, 2 another failure, 99 died";
+    EXPECT_EQ(ReadBytes("file"), old.substr(10));
+    EXPECT_EQ(ReadBytes("file.bak"), old);
+    EXPECT_EQ(ReadBytes("pelbo.log"), LogLine("file", testing_support::kProcessed));
+    EXPECT_EQ(FolderEntries("."), (std::set<std::string>{"file", "file.bak", "pelbo.log"}));
+}
+
 }  // namespace
