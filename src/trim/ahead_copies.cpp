@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "trim/hidden_name.h"
 #include "trim/put_in_place.h"
 #include "trim/run_folder.h"
@@ -27,8 +28,17 @@ constexpr std::int64_t kLeastLarge = std::int64_t{1} << 20;
 // always ready when its turn comes, few enough that the new files do not fill the disk.
 constexpr std::size_t kFilesAheadPerCopy = 4;
 
-// How far ahead of the turn a small file may be copied: under 512 MiB of new files.
+// How far ahead of the turn small files may be copied: under 512 MiB of new files. Each one
+// ready holds a descriptor until its turn, so a low limit of open files lowers it, leaving the
+// run room for its own files and for the larger copies.
 constexpr std::size_t kSmallFilesAhead = 512;
+constexpr std::int64_t kDescriptorsKept = 64;
+
+std::size_t SmallFilesAhead() {
+    const std::int64_t room = (platform::OpenFilesLimit() - kDescriptorsKept) / 2;
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(room, 0, static_cast<std::int64_t>(kSmallFilesAhead)));
+}
 
 bool EndsWith(const std::string& name, const std::string& end) {
     return name.size() >= end.size() &&
@@ -117,6 +127,7 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
         states.push_back(folder.StateOf(name));
     }
     const std::vector<bool> ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
+    smallWindow_ = SmallFilesAhead();
     std::size_t largeCount = 0;
     std::size_t smallCount = 0;
     for (std::size_t index = 0; index < names.size(); ++index) {
@@ -124,7 +135,7 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
             slots_[index]->id = states[index]->id;
             slots_[index]->small = states[index]->length < kLeastLarge;
         }
-        if (ahead[index]) {
+        if (ahead[index] && (!slots_[index]->small || smallWindow_ > 0)) {
             slots_[index]->state = State::Waiting;
             ++(slots_[index]->small ? smallCount : largeCount);
         }
@@ -226,7 +237,7 @@ std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>&
         if (next_ == slots_.size()) {
             return std::nullopt;
         }
-        if (next_ < turn_ + (slots_[next_]->small ? kSmallFilesAhead : window_)) {
+        if (next_ < turn_ + (slots_[next_]->small ? smallWindow_ : window_)) {
             slots_[next_]->state = State::Copying;
             return next_++;
         }

@@ -74,7 +74,8 @@ private:
     const std::int32_t skipCount_;
     const std::int32_t cropLength_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::size_t window_ = 0;  // how far ahead of the turn copies go
+    std::size_t window_ = 0;       // how far ahead of the turn copies go
+    std::size_t smallWindow_ = 0;  // and copies of small files
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t turn_ = 0;

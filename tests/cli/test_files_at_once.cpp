@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,6 +251,31 @@ TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
     EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
     EXPECT_EQ(ReadBytes("a/y"), (y + "more").substr(1));
     EXPECT_EQ(ReadBytes("a/y.bak"), y + "more");
+}
+
+// Small files ready ahead hold a descriptor each until their turn: under a low limit of open
+// files they leave the run room for its own, and every file is trimmed. On a disk: in memory the
+// copies ahead did not reach the limit.
+TEST_F(FilesAtOnce, ManySmallFilesUnderALowLimitOfOpenFilesAreAllTrimmed) {
+    const testing_support::TempFolder onDisk;
+    ASSERT_EQ(::mkdir("a", 0700), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) {
+        names.push_back("f" + std::to_string(i));
+        WriteBytes("a/" + names.back(), "0123456789");
+    }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    Code::SetFilesAtOnce(4);
+    const int status = Trim("a", names, 4, 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(status, 0);
+    for (const auto& name : names) {
+        ASSERT_EQ(ReadBytes("a/" + name), "456789") << name;
+    }
 }
 
 }  // namespace

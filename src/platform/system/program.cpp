@@ -1,5 +1,6 @@
 #include "platform/program.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +44,14 @@ bool InstalledProgram() {
 
 void SetInstalledProgram(bool installed) {
     Installed() = installed;
+}
+
+std::int64_t OpenFilesLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return INT64_MAX;
+    }
+    return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 bool ProgramEnding() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,9 @@ void OverrideProgramFolder(const std::string& path);
 // then; tests set it and put it back.
 bool InstalledProgram();
 void SetInstalledProgram(bool installed);
+
+// How many files the process may hold open at once: its soft limit.
+std::int64_t OpenFilesLimit();
 
 // Ends the program: every window goes and every open file is closed.
 [[noreturn]] void EndProgram();
