@@ -5,6 +5,7 @@
 
 #include "commands/start_command.h"
 #include "platform/errors.h"
+#include "platform/folder.h"
 #include "platform/names.h"
 #include "trim/trim_steps.h"
 
@@ -111,10 +112,10 @@ std::string PreviewText(const std::string& fileName, const platform::FileEnds& e
 
 std::string PreviewOfFile(const std::string& folder, const std::string& fileName,
                           const std::string& skipText, const std::string& cropText) {
-    const std::string path = folder.ends_with('/') ? folder + fileName : folder + "/" + fileName;
     try {
-        return PreviewText(fileName, platform::ReadFileEnds(path, PreviewBytes), skipText,
-                           cropText);
+        return PreviewText(fileName,
+                           platform::Folder::Open(folder).ReadEnds(fileName, PreviewBytes),
+                           skipText, cropText);
     } catch (const platform::Error& error) {
         const std::string why =
             error.SystemErrno() == 0 && error.Number() == platform::err::PathFileAccess

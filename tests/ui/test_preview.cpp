@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/events.h"
-#include "platform/file_ends.h"
+#include "platform/folder.h"
 #include "support/dialogs.h"
 #include "support/find_widget.h"
 #include "support/temp_folder.h"
@@ -151,7 +151,7 @@ TEST(Preview, ReadsLittleWaitsForNothingAndSaysWhatCannotBeRead) {
     // A time of last access before the last change: any read would set it anew.
     const timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, "big", times, 0), 0);
-    const platform::FileEnds ends = platform::ReadFileEnds("big", Code::PreviewBytes);
+    const platform::FileEnds ends = platform::Folder::Current().ReadEnds("big", Code::PreviewBytes);
     struct stat after {};
     ASSERT_EQ(::stat("big", &after), 0);
     EXPECT_EQ(after.st_atim.tv_sec, 1000000000) << "the preview changed the time of last access";

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/folder.h"
 
 namespace platform {
 
@@ -35,12 +36,12 @@ std::string ReadAt(int fd, std::int64_t offset, std::size_t count, const std::st
     return bytes;
 }
 
-class Descriptor {
+class OpenFile {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() { ::close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
     int Get() const { return fd_; }
 
 private:
@@ -49,36 +50,36 @@ private:
 
 }  // namespace
 
-FileEnds ReadFileEnds(const std::string& path, std::size_t each) {
+FileEnds Folder::ReadEnds(const std::string& name, std::size_t each) const {
     // Without O_NONBLOCK the open of a FIFO would wait for a writer, and that of some devices
     // for a medium; the type is checked before any read.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = ::open(path.c_str(), flags | O_NOATIME);
+    int fd = ::openat(fd_, name.c_str(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) {
-        fd = ::open(path.c_str(), flags);  // O_NOATIME is only for the file's owner
+        fd = ::openat(fd_, name.c_str(), flags);  // O_NOATIME is only for the file's owner
     }
     if (fd < 0) {
-        RaiseErrno(errno, path, Action::Open);
+        RaiseErrno(errno, name, Action::Open);
     }
-    const Descriptor file(fd);
+    const OpenFile file(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        RaiseErrno(errno, path, Action::Read);
+        RaiseErrno(errno, name, Action::Read);
     }
     if (!S_ISREG(info.st_mode)) {
-        Raise(err::PathFileAccess, path, Action::Read);
+        Raise(err::PathFileAccess, name, Action::Read);
     }
     FileEnds ends;
     ends.length = info.st_size;
     const auto length = static_cast<std::uint64_t>(info.st_size);
     ends.head =
-        ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(length, each)), path);
+        ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(length, each)), name);
     const auto headEnd = static_cast<std::int64_t>(ends.head.size());
     ends.tailOffset =
         std::max<std::int64_t>(headEnd, ends.length - static_cast<std::int64_t>(each));
     if (ends.tailOffset < ends.length) {
         ends.tail = ReadAt(fd, ends.tailOffset,
-                           static_cast<std::size_t>(ends.length - ends.tailOffset), path);
+                           static_cast<std::size_t>(ends.length - ends.tailOffset), name);
     }
     return ends;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_ends.h"
 #include "platform/files.h"
 
 struct stat;
@@ -35,6 +36,11 @@ public:
     TextReader OpenText(const std::string& name) const;
     // The length of the file `name` leads to (through symbolic links).
     std::int64_t Length(const std::string& name) const;
+    // Reads at most `each` bytes from the front of the regular file `name` and at most `each`
+    // from its end, to show them. Opened without waiting for a writer or a device (a FIFO or a
+    // device is refused with 75 "Path/File access error" before anything is read), never
+    // changing the file's time of last access where this user may keep it.
+    FileEnds ReadEnds(const std::string& name, std::size_t each) const;
     // Whether `name` leads to the very file `file` has open.
     bool Leads(const std::string& name, const FileHandle& file) const;
     // Whether `name` leads to the regular file `id`.
