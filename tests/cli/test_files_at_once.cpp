@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,21 +9,25 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/cli_run.h"
 #include "platform/faults.h"
+#include "support/killed_child.h"
 #include "support/temp_folder.h"
 #include "trim/ahead_copies.h"
 
 namespace {
 
+using testing_support::ChildEnding;
 using testing_support::Exists;
 using testing_support::FolderEntries;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
+using testing_support::RunKilledAt;
 using testing_support::WriteBytes;
 
 // Names whose trims touch each other: a file beside its backup and the backup's backup, two
@@ -168,16 +171,14 @@ TEST_F(FilesAtOnce, KilledWithCopiesInFlightLoseNothing) {
                 original[names[i]] = Pattern((i % 2 == 0 ? 5000 : (1u << 20) + 7) + i, 3);
                 WriteBytes(folder + "/" + names[i], original[names[i]]);
             }
-            const pid_t child = ::fork();
-            if (child == 0) {
+            const ChildEnding ending = RunKilledAt(step, callsToPass, [&] {
                 Code::SetFilesAtOnce(4);
-                platform::faults::KillAt(step, callsToPass);
-                ::_exit(Trim(folder, names, 10, 0));
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            if (!WIFSIGNALED(status)) {
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                if (Trim(folder, names, 10, 0) != 0) {
+                    throw std::runtime_error("the trim failed");
+                }
+            });
+            if (ending != ChildEnding::Killed) {
+                ASSERT_EQ(ending, ChildEnding::Finished);
                 std::filesystem::remove_all(folder);
                 break;  // the step comes no more often than this
             }

@@ -1,4 +1,3 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include "platform/faults.h"
 #include "support/dialogs.h"
 #include "support/errors.h"
+#include "support/killed_child.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "trim/trim.h"
@@ -19,6 +19,7 @@
 namespace {
 
 using platform::faults::Step;
+using testing_support::ChildEnding;
 using testing_support::ErrorOf;
 using testing_support::Exists;
 using testing_support::FolderEntries;
@@ -26,6 +27,7 @@ using testing_support::kProcessed;
 using testing_support::LogLine;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
+using testing_support::RunKilledAt;
 using testing_support::WriteBytes;
 
 constexpr std::int32_t kSkip = 10;
@@ -35,35 +37,6 @@ void Trim(const std::string& name) {
     std::int32_t skip = kSkip;
     std::int32_t crop = 0;
     Code::ProcessFile(fileName, skip, crop);
-}
-
-// How a child that trims "file" ended.
-enum class Ending { Killed, Finished, Failed };
-
-// Trims `name` in a child process that is killed at the call of `step` after `callsToPass`
-// others, as a logout or a kill from outside would end it.
-// As the user nobody when `asNobody`.
-Ending TrimKilledAt(const std::string& name, Step step, int callsToPass, bool asNobody) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (asNobody &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(2);
-        }
-        platform::faults::KillAt(step, callsToPass);
-        try {
-            Trim(name);
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-        return Ending::Killed;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::Finished : Ending::Failed;
 }
 
 struct CrashCase {
@@ -138,9 +111,10 @@ TEST_P(KilledTrims, LoseNothingAndTheNextRunTrimsAsUsual) {
             if (c.olderBackup) {
                 WriteBytes(name + ".bak", "an older backup");
             }
-            const Ending ending = TrimKilledAt(name, step, callsToPass, c.asNobody);
-            ASSERT_NE(ending, Ending::Failed);
-            if (ending == Ending::Finished) {
+            const ChildEnding ending = RunKilledAt(
+                step, callsToPass, [&] { Trim(name); }, c.asNobody);
+            ASSERT_NE(ending, ChildEnding::Failed);
+            if (ending == ChildEnding::Finished) {
                 break;  // the step comes no more often than this
             }
             ++kills;

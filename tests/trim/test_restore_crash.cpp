@@ -1,44 +1,30 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <initializer_list>
 #include <set>
 #include <string>
 
 #include "platform/faults.h"
 #include "support/dialogs.h"
+#include "support/killed_child.h"
 #include "support/temp_folder.h"
 #include "trim/restore_backup.h"
 
 namespace {
 
 using platform::faults::Step;
+using testing_support::ChildEnding;
 using testing_support::FolderEntries;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
+using testing_support::RunKilledAt;
 using testing_support::WriteBytes;
 
 // Whether the child that restored "file" was killed before it was done.
 bool RestoreKilledAt(Step step, int callsToPass) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        platform::faults::KillAt(step, callsToPass);
-        try {
-            Code::RestoreFile("file");
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-        return true;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the restore failed";
-    return false;
+    const ChildEnding ending = RunKilledAt(step, callsToPass, [] { Code::RestoreFile("file"); });
+    EXPECT_NE(ending, ChildEnding::Failed) << "the restore failed";
+    return ending == ChildEnding::Killed;
 }
 
 // For each step, kills a restore at each of its calls in turn, each in a fresh folder that
