@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "offscreen_app.h"
 #include "platform/views.h"
 #include "platform/window.h"
 #include "support/find_widget.h"
@@ -35,15 +36,6 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The offscreen platform warns about every window it cannot size as asked; nothing here
-// depends on that.
-void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
-                            const QString& message) {
-    if (!message.contains(QLatin1String("propagateSizeHints"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
-}
 
 void Run(const std::string& folder, int count, bool namesOnly) {
     platform::Window window("frmList");
@@ -81,15 +73,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pelbo_bench_list FOLDER COUNT [names-only]\n");
         return 1;
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qInstallMessageHandler(QuietOffscreenWarnings);
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    try {
-        Run(argv[1], std::atoi(argv[2]), argc == 4);
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "pelbo_bench_list: %s\n", error.what());
-        return 1;
-    }
+    return RunOffscreen("pelbo_bench_list", argv,
+                        [&] { Run(argv[1], std::atoi(argv[2]), argc == 4); });
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/lifecycle.h"
+#include "offscreen_app.h"
 #include "platform/program.h"
 #include "platform/progress.h"
 #include "support/dialogs.h"
@@ -46,15 +47,6 @@ void SelectFile(frmMain& form, const std::string& name) {
     }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(found[0]).center());
-}
-
-// The offscreen platform warns about every window it cannot size as asked; nothing here
-// depends on that.
-void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
-                            const QString& message) {
-    if (!message.contains(QLatin1String("propagateSizeHints"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    }
 }
 
 void Run(const std::string& folder, const std::string& file, int skip, int crop,
@@ -93,15 +85,7 @@ int main(int argc, char** argv) {
                      "usage: pelbo_bench_window FOLDER FILE SKIP CROP [progress-at-once]\n");
         return 1;
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qInstallMessageHandler(QuietOffscreenWarnings);
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    try {
+    return RunOffscreen("pelbo_bench_window", argv, [&] {
         Run(argv[1], argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc == 6);
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "pelbo_bench_window: %s\n", error.what());
-        return 1;
-    }
+    });
 }
