@@ -14,7 +14,7 @@ source "$(dirname "$0")/../support/shell_test.bash"
 test_case="$scenario"
 need_tools Xvfb xdotool strace cmp setpriv
 
-work="$(mktemp -d)"
+work="$(scratch_folder)"
 pelbo_pid=""
 cleanup() {
     [ -n "$pelbo_pid" ] && kill -KILL "$pelbo_pid" 2>/dev/null || true

@@ -30,28 +30,29 @@ done
 shift
 tests=("$@")
 
-symbols_of() {
-    local listed
-    listed="$(nm -C "$1")" || fail "nm could not read $1"
+# Each file's symbols, listed once into a scratch folder: the lists of a sanitizer build run
+# to tens of MiB, too many to hand to grep again and again through the shell.
+lists="$(scratch_folder)"
+trap 'rm -rf "$lists"' EXIT
+list_symbols() {
+    nm -C "$1" >"$2" || fail "nm could not read $1"
     # A file without its symbol table would hide any setter: each file here has this one.
-    grep -qF 'platform::ProgramFolder[abi:cxx11]()' <<<"$listed" || fail "$1 has no symbols to look at"
-    printf '%s\n' "$listed"
+    grep -qF 'platform::ProgramFolder[abi:cxx11]()' "$2" || fail "$1 has no symbols to look at"
 }
 
-for product in "${products[@]}"; do
-    listed="$(symbols_of "$product")"
+for index in "${!products[@]}"; do
+    list_symbols "${products[$index]}" "$lists/product.$index"
     for setter in "${setters[@]}"; do
-        if grep -F "$setter" <<<"$listed"; then
-            fail "$product holds the test seam ${setter%(}"
+        if grep -F "$setter" "$lists/product.$index"; then
+            fail "${products[$index]} holds the test seam ${setter%(}"
         fi
     done
 done
 
-all_tests=""
-for test in "${tests[@]}"; do
-    all_tests+="$(symbols_of "$test")"$'\n'
+for index in "${!tests[@]}"; do
+    list_symbols "${tests[$index]}" "$lists/test.$index"
 done
 for setter in "${setters[@]}"; do
-    grep -qF "$setter" <<<"$all_tests" || fail "no test program holds ${setter%(}: the check looks for a wrong name"
+    grep -qF "$setter" "$lists"/test.* || fail "no test program holds ${setter%(}: the check looks for a wrong name"
 done
 echo "${#products[@]} files of the program hold none of the ${#setters[@]} setters; the test programs hold each"

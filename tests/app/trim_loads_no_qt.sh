@@ -8,7 +8,7 @@ set -euo pipefail
 program="$(realpath "$1")"
 kind="$2"
 source "$(dirname "$0")/../support/shell_test.bash"
-work="$(mktemp -d)"
+work="$(scratch_folder)"
 trap 'rm -rf "$work"' EXIT
 
 cd "$work"

@@ -7,7 +7,7 @@ set -euo pipefail
 program="$(realpath "$1")"
 source "$(dirname "$0")/../support/shell_test.bash"
 need_tools strace cmp setfacl getfacl script
-work="$(mktemp -d)"
+work="$(scratch_folder)"
 trap 'rm -rf "$work"' EXIT
 # A sanitizer build's leak check cannot run in a process strace holds; the runs without strace
 # check for leaks.

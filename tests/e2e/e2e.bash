@@ -77,7 +77,7 @@ e2e_begin() {
     if [ "$E2E_WM" != none ] && ! command -v "$E2E_WM" >/dev/null; then
         fail "$E2E_WM is not installed (./scripts/test installs it)"
     fi
-    E2E_WORK="$(mktemp -d /tmp/pelbo-e2e.XXXXXX)"
+    E2E_WORK="$(scratch_folder)"
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM
     E2E_PROGRAM_DIR="$E2E_WORK/program"

@@ -10,8 +10,8 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: only root can start the program as another user"
     exit 77
 fi
-dest="$(mktemp -d)"
-home="$(mktemp -d)"
+dest="$(scratch_folder)"
+home="$(scratch_folder)"
 trap 'rm -rf "$dest" "$home"' EXIT
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null

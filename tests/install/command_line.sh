@@ -5,7 +5,7 @@ set -euo pipefail
 program="$1"
 version="$2"
 source "$(dirname "$0")/../support/shell_test.bash"
-folder="$(mktemp -d)"
+folder="$(scratch_folder)"
 trap 'rm -rf "$folder"' EXIT
 
 # expect STATUS STDOUT STDERR ARGUMENT...: the program ends with STATUS and writes exactly

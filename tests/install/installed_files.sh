@@ -5,7 +5,7 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/../support/shell_test.bash"
 id=io.github.pelbo.Pelbo
-dest="$(mktemp -d)"
+dest="$(scratch_folder)"
 trap 'rm -rf "$dest"' EXIT
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null

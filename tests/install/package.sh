@@ -6,7 +6,7 @@
 set -euo pipefail
 source="$1"
 source "$(dirname "$0")/../support/shell_test.bash"
-folder="$(mktemp -d)"
+folder="$(scratch_folder)"
 trap 'rm -rf "$folder"' EXIT
 
 # The package is built where ./scripts/package builds it, build-package/ in the source: the

@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: only root installs the package and starts the program as another user"
     exit 77
 fi
-work="$(mktemp -d)"
+work="$(scratch_folder)"
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/run_program.bash"
 

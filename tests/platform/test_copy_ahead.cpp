@@ -76,7 +76,8 @@ protected:
         EXPECT_EQ(result, 0) << meanings;
     }
 
-    testing_support::TempFolder folder_;
+    // In memory, as the images are: the ext4 is the disk these tests are about.
+    testing_support::TempFolder folder_{testing_support::TempFolder::Place::InMemory};
 };
 
 // A whole range: every byte, the length as copied, and no block allocated past the end.

@@ -59,7 +59,8 @@ protected:
         platform::SetCopyPlan(std::nullopt);
     }
 
-    TempFolder folder_;
+    // The copy's way is set, so no disk plays a part: the files are made in memory.
+    TempFolder folder_{TempFolder::Place::InMemory};
     const std::string bytes_ = PatternBytes(static_cast<std::size_t>(kOffset + kCount + 500));
 };
 

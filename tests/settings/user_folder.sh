@@ -11,7 +11,7 @@ source "$(dirname "$0")/../support/shell_test.bash"
 [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run the program as another user"; exit 77; }
 need_tools runuser
 
-work="$(mktemp -d)"
+work="$(scratch_folder)"
 runner=""
 cleanup() {
     [ -n "$runner" ] && kill -KILL "$runner" 2>/dev/null || true

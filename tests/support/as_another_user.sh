@@ -11,6 +11,8 @@ source "$(dirname "$0")/shell_test.bash"
 [ "$(id -u)" = 0 ] || { echo "SKIP: run as an ordinary user already"; exit 77; }
 need_tools runuser
 
+# In the temporary folder, not in memory: the programs' own temporary folders go here, and
+# their tests of attributes want the machine's disk.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"

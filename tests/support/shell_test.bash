@@ -1,5 +1,6 @@
-# Sourced by every shell test: how a test fails, waits for a condition, starts an X server of
-# its own, and reads and writes the lines of a settings file by name.
+# Sourced by every shell test: how a test fails, makes its scratch folder, waits for a
+# condition, starts an X server of its own, and reads and writes the lines of a settings file
+# by name.
 #
 # Waits are for a condition, with deadlines in seconds of the clock (never a count of rounds,
 # which a loaded machine stretches), generous enough for a machine of two cores at full load:
@@ -24,6 +25,19 @@ need_tools() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (./scripts/test installs it)"
     done
+}
+
+# scratch_folder: a fresh folder, open to its owner only, for files a test makes and throws
+# away (copies of the program, files to trim): in the memory file system /dev/shm where the
+# machine has one that may hold programs, so that a run of the suite does not write them to a
+# disk; otherwise in the temporary folder. A test about a disk makes its own.
+scratch_folder() {
+    if [ -d /dev/shm ] && [ -w /dev/shm ] &&
+        ! findmnt -n -o OPTIONS -T /dev/shm 2>/dev/null | tr , '\n' | grep -qx noexec; then
+        mktemp -d /dev/shm/pelbo-test.XXXXXX
+    else
+        mktemp -d
+    fi
 }
 
 # poll SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; false once SECONDS have

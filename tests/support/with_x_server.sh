@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/shell_test.bash"
 need_tools Xvfb setpriv
-folder="$(mktemp -d)"
+folder="$(scratch_folder)"
 cleanup() {
     if [ -n "${X_SERVER_PID:-}" ]; then
         kill "$X_SERVER_PID" 2>/dev/null || true
