@@ -109,6 +109,11 @@ int FilesAtOnce(const platform::Folder& folder) {
     return 0;
 }
 
+// The program lets each turn go as soon as its own file is ready.
+[[gnu::weak]] bool CopiesAheadFirstSet() {
+    return false;
+}
+
 AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t skipCount,
                          std::int32_t cropLength, int atOnce)
     : skipCount_(skipCount), cropLength_(cropLength) {
@@ -178,6 +183,9 @@ AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>
     std::unique_lock lock(mutex_);
     turn_ = index;
     changed_.notify_all();
+    if (CopiesAheadFirstSet()) {
+        changed_.wait(lock, [&] { return idle_ == workers_.size(); });
+    }
     Slot& slot = *slots_[index];
     // A file no copy has started on yet is done now, at its turn, rather than waited for.
     while (slot.state == State::Copying) {
@@ -241,7 +249,10 @@ std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>&
             slots_[next_]->state = State::Copying;
             return next_++;
         }
+        ++idle_;
+        changed_.notify_all();
         changed_.wait(lock);
+        --idle_;
     }
 }
 
@@ -252,6 +263,9 @@ void AheadCopies::Work() {
         Copy(*slots_[*index]);
         lock.lock();
     }
+    ++idle_;
+    lock.unlock();
+    changed_.notify_all();
 }
 
 // Copies one file ahead; on any failure nothing of the copy is left, and the file is done the

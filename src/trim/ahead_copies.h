@@ -24,6 +24,11 @@ int FilesAtOnce(const platform::Folder& folder);
 // the test programs; the program asks FilesAtOnceSet, which says 0 (see platform/seams.h).
 void SetFilesAtOnce(int count);
 int FilesAtOnceSet();
+// For the tests that compare a run with one file after another: each turn waits until every
+// copy the run may make ahead of it is made, so a file copied ahead too early differs in every
+// run, not only when the threads happen to be fast. Only in the test programs, as above.
+void SetCopiesAheadFirst(bool first);
+bool CopiesAheadFirstSet();
 
 // Copies the new content of a run's files ahead of their turn, several at once, in the run's
 // folder, while the run puts each in place in list order. A file whose content or lock an
@@ -81,6 +86,7 @@ private:
     std::size_t turn_ = 0;
     std::size_t next_ = 0;
     std::atomic<bool> stop_{false};
+    std::size_t idle_ = 0;  // workers with nothing to copy now, or none left
     std::vector<std::thread> workers_;
 };
 

@@ -65,6 +65,14 @@ void MakeFolder(const std::string& folder, std::size_t least) {
     const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.n.pelbo").c_str(), mark, 0), 0);
     ASSERT_EQ(::link((folder + "/b").c_str(), (folder + "/c").c_str()), 0);
+    // What a trim killed right after its exchange of names leaves: the hidden name still on the
+    // old file, which is the backup. Cleared by the next trim of a or h, unless a trim of the
+    // backup, earlier in the list, has put another file under the backup name by then.
+    for (const char* name : {"a", "h"}) {
+        ASSERT_EQ(::link((folder + "/" + name + ".bak").c_str(),
+                         (folder + "/." + name + ".pelbo").c_str()),
+                  0);
+    }
     ASSERT_EQ(::symlink("d", (folder + "/e").c_str()), 0);
 }
 
@@ -93,6 +101,25 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     return seen;
 }
 
+// The names whose entries differ between two snapshots: only the names, as a failure that
+// printed contents of megabytes would take the test's memory with it.
+std::string Differences(const std::map<std::string, std::string>& one,
+                        const std::map<std::string, std::string>& other) {
+    std::string names;
+    for (const auto& [name, content] : one) {
+        const auto found = other.find(name);
+        if (found == other.end() || found->second != content) {
+            names += " " + name;
+        }
+    }
+    for (const auto& [name, content] : other) {
+        if (!one.contains(name)) {
+            names += " " + name + " (only several at once)";
+        }
+    }
+    return names;
+}
+
 int Trim(const std::string& folder, const std::vector<std::string>& names, std::int32_t skip,
          std::int32_t crop) {
     std::vector<std::string> args = {
@@ -110,13 +137,18 @@ int Trim(const std::string& folder, const std::vector<std::string>& names, std::
 // The rounds copy hundreds of MiB in all: in memory, not written to a disk.
 class FilesAtOnce : public ::testing::Test {
 protected:
-    ~FilesAtOnce() override { Code::SetFilesAtOnce(0); }
+    ~FilesAtOnce() override {
+        Code::SetFilesAtOnce(0);
+        Code::SetCopiesAheadFirst(false);
+    }
     testing_support::TempFolder folder_{testing_support::TempFolder::Place::InMemory};
 };
 
 // Random selections, names repeated too, in random order, trimmed one file after another and
 // several at once, leave the same folders byte for byte, logs included, and end alike: with
-// files of 1 MiB and more, and with small files, which one thread copies far ahead.
+// files of 1 MiB and more, and with small files, which one thread copies far ahead. Each turn
+// of the run several at once waits for the copies ahead of it, so that one which should have
+// waited for an earlier trim shows in every run.
 TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
     std::mt19937 random(20261226);
     for (int round = 0; round < 50; ++round) {
@@ -143,9 +175,11 @@ TEST_F(FilesAtOnce, LeaveTheFolderAsOneAfterAnotherDoes) {
         Code::SetFilesAtOnce(1);
         const int statusOne = Trim(one, selection, skip, crop);
         Code::SetFilesAtOnce(4);
+        Code::SetCopiesAheadFirst(true);
         const int statusMany = Trim(many, selection, skip, crop);
+        Code::SetCopiesAheadFirst(false);
         EXPECT_EQ(statusOne, statusMany);
-        EXPECT_EQ(Snapshot(one), Snapshot(many));
+        EXPECT_EQ(Differences(Snapshot(one), Snapshot(many)), "");
         std::filesystem::remove_all(one);
         std::filesystem::remove_all(many);
     }

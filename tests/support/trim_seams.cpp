@@ -1,5 +1,6 @@
-// The live seam of the trim, linked into the test programs that set how many files a run
-// copies at once, in place of the program's answer (see platform/seams.h).
+// The live seams of the trim, linked into the test programs that set how many files a run
+// copies at once and whether its turns wait for the copies ahead, in place of the program's
+// answers (see platform/seams.h).
 
 #include <atomic>
 
@@ -14,7 +15,20 @@ std::atomic<int>& FilesAtOnceCount() {
     return count;
 }
 
+std::atomic<bool>& AheadFirst() {
+    static std::atomic<bool> first{false};
+    return first;
+}
+
 }  // namespace
+
+void SetCopiesAheadFirst(bool first) {
+    AheadFirst().store(first);
+}
+
+bool CopiesAheadFirstSet() {
+    return AheadFirst().load();
+}
 
 void SetFilesAtOnce(int count) {
     FilesAtOnceCount().store(count);
