@@ -19,6 +19,7 @@ setters=(
     'platform::ProgressWindow::SetShowDelay('
     'platform::ProgressWindow::SetRedrawInterval('
     'Code::SetFilesAtOnce('
+    'Code::SetCopiesAheadFirst('
 )
 
 products=()
