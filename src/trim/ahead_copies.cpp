@@ -15,9 +15,10 @@ namespace Code {
 
 namespace {
 
-// On this machine's ext4 and tmpfs, shared with other work, 100 copies of 16 MiB took least
-// time with 4 at once; more only queued behind each other (see docs/performance.md).
-constexpr unsigned kMostAtOnce = 4;
+// On this machine (15 cores, shared with other work), 100 copies of 16 MiB took about half
+// as long with 8 at once as with 4 on ext4 and tmpfs, a little less on XFS and as long on
+// btrfs, where the disk sets the pace (see docs/performance.md).
+constexpr unsigned kMostAtOnce = 8;
 
 // Files under this size are small: one thread copies them, far ahead of the turn. Handed over
 // one at a time and by several threads, 10,000 files of 4 KiB took 1.5 times as long as at
