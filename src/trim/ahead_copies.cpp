@@ -26,8 +26,9 @@ constexpr unsigned kMostAtOnce = 8;
 constexpr std::int64_t kLeastLarge = std::int64_t{1} << 20;
 
 // How far ahead of the turn copies may go, in files per copy at once: enough that a copy is
-// always ready when its turn comes, few enough that the new files do not fill the disk.
-constexpr std::size_t kFilesAheadPerCopy = 4;
+// always ready when its turn comes, few enough that the new files do not fill the disk (16
+// files, as many as when four copies went at once).
+constexpr std::size_t kFilesAheadPerCopy = 2;
 
 // How far ahead of the turn small files may be copied: under 512 MiB of new files. Each one
 // ready holds a descriptor until its turn, so a low limit of open files lowers it, leaving the

@@ -296,7 +296,7 @@ TEST_F(FilesAtOnce, ManySmallFilesUnderALowLimitOfOpenFilesAreAllTrimmed) {
     ASSERT_EQ(::mkdir("a", 0700), 0);
     std::vector<std::string> names;
     for (int i = 0; i < 2000; ++i) {
-        names.push_back("f" + std::to_string(i));
+        names.emplace_back("f").append(std::to_string(i));
         WriteBytes("a/" + names.back(), "0123456789");
     }
     rlimit before{};
