@@ -33,11 +33,13 @@ using faults::Step;
 
 // Ranges up to this size go through copy_file_range: one call, no pipe, no buffer. Larger
 // ones go the way the plan for the file system says: spliced through the pipe, or through
-// a buffer of this size, shared out among the threads when the range is split.
+// a buffer, shared out among the threads when the range is split.
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
-// The least buffer of each thread when a range is split: the buffers of all add up to about
-// kChunk.
-constexpr std::int64_t kLeastChunk = std::int64_t{256} << 10;
+// The buffer of a copy in one thread, and the least of each thread when a range is split,
+// whose buffers add up to about kChunk. Several files are copied at once, each through a
+// buffer of its own: this size took no longer than 1 MiB, alone and four at once, and four
+// such copies hold 1 MiB rather than 4.
+constexpr std::int64_t kBuffer = std::int64_t{256} << 10;
 
 // Errors by which splice() says it cannot work with these files (a file system without it);
 // the copy then goes on through a buffer.
@@ -207,7 +209,7 @@ private:
     void CopyInParts(std::int64_t from, std::int64_t to, int parts) {
         Pieces pieces(from, to, offset_);
         const std::int64_t before = done_;
-        const std::int64_t chunk = std::max(kLeastChunk, kChunk / parts / 4096 * 4096);
+        const std::int64_t chunk = std::max(kBuffer, kChunk / parts / 4096 * 4096);
         const auto takePieces = [&](const CopyProgress& progress) {
             Copier copier(source_, offset_, target_, progress, sourceLength_);
             copier.plan_ = plan_;
@@ -451,7 +453,7 @@ private:
     std::int64_t block_;
     bool cloneMayWork_ = true;
     std::optional<CopyPlan> plan_;
-    std::int64_t chunk_ = kChunk;  // the buffer's size
+    std::int64_t chunk_ = kBuffer;  // the buffer's size
     bool spliceMayWork_ = true;
     bool allocateMayWork_ = true;
     std::unique_ptr<void, FreeDeleter> buffer_;

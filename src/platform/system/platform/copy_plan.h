@@ -10,7 +10,7 @@ namespace platform {
 struct CopyPlan {
     enum class Way {
         Splice,  // through a pipe: the source's cached pages are copied once, in the kernel
-        Buffer,  // pread/pwrite through a buffer of 1 MiB, shared out among the threads
+        Buffer,  // pread/pwrite through a buffer of 256 KiB, of each thread where it is split
     };
     Way way = Way::Splice;
     // The blocks of the whole range are allocated in one call before the copy writes them.
