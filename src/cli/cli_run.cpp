@@ -193,7 +193,10 @@ private:
     }
 
     void CopyAhead(std::size_t first, const std::string& folder) {
+        // Room for the names made once, and the lengths kept only for the progress line: in a
+        // run of many small files, what is kept of each file is most of the memory.
         std::vector<std::string> names;
+        names.reserve(options_.files.size() - first);
         aheadLengths_.clear();
         for (std::size_t index = first; index < options_.files.size(); ++index) {
             GivenFile given = SplitGiven(options_.files[index]);
@@ -201,8 +204,9 @@ private:
                 break;
             }
             names.push_back(std::move(given.name));
-            aheadLengths_.push_back(showProgress_ ? platform::ListedLength(options_.files[index])
-                                                  : 0);
+            if (showProgress_) {
+                aheadLengths_.push_back(platform::ListedLength(options_.files[index]));
+            }
         }
         aheadFirst_ = first;
         ahead_.emplace(names, options_.skipCount, options_.cropLength, FilesAtOnce(RunFolder()));

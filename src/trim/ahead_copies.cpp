@@ -119,21 +119,27 @@ int FilesAtOnce(const platform::Folder& folder) {
 AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t skipCount,
                          std::int32_t cropLength, int atOnce)
     : skipCount_(skipCount), cropLength_(cropLength) {
+    const bool anyAhead = atOnce > 1 && names.size() > 1;
+    std::vector<std::optional<platform::FileState>> states;
+    std::vector<bool> ahead;
+    if (anyAhead) {
+        const platform::Folder& folder = RunFolder();
+        states.reserve(names.size());
+        for (const auto& name : names) {
+            states.push_back(folder.StateOf(name));
+        }
+        ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
+    }
+    // The slots are made once that look is over, in the memory it leaves: for a run of many
+    // small files the two together would double what the run holds at its start.
     slots_.reserve(names.size());
     for (const auto& name : names) {
         slots_.push_back(std::make_unique<Slot>());
         slots_.back()->name = name;
     }
-    if (atOnce <= 1 || names.size() <= 1) {
+    if (!anyAhead) {
         return;
     }
-    const platform::Folder& folder = RunFolder();
-    std::vector<std::optional<platform::FileState>> states;
-    states.reserve(names.size());
-    for (const auto& name : names) {
-        states.push_back(folder.StateOf(name));
-    }
-    const std::vector<bool> ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
     smallWindow_ = SmallFilesAhead();
     std::size_t largeCount = 0;
     std::size_t smallCount = 0;
@@ -201,7 +207,7 @@ AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>
     const State state = std::exchange(slot.state, State::Taken);
     switch (state) {
         case State::Done:
-            made = std::move(slot.made);
+            made = std::move(*slot.made);
             slot.made.reset();
             lock.unlock();
             // A file written to since its copy was made is copied again at its turn.
@@ -274,6 +280,7 @@ void AheadCopies::Work() {
 // ordinary way at its turn, which tells the failure should it come again.
 void AheadCopies::Copy(Slot& slot) {
     std::optional<NewContent> made;
+    std::unique_ptr<NewContent> kept;
     State end = State::Failed;
     try {
         made = WriteAhead(slot.name, skipCount_, cropLength_,
@@ -286,6 +293,8 @@ void AheadCopies::Copy(Slot& slot) {
                           });
         // The name led elsewhere when the run started: that file is for its turn to find.
         if (made && made->source.Id() == slot.id) {
+            kept = std::make_unique<NewContent>(std::move(*made));
+            made.reset();
             end = State::Done;
         } else if (made) {
             DeleteQuietly(RunFolder(), made->name);
@@ -295,10 +304,13 @@ void AheadCopies::Copy(Slot& slot) {
         end = error.Number() == platform::err::UserInterrupt ? State::Interrupted : State::Failed;
     } catch (...) {
         end = State::Failed;
+        if (made) {  // no memory to keep it in
+            DeleteQuietly(RunFolder(), made->name);
+        }
     }
     {
         const std::lock_guard lock(mutex_);
-        slot.made = std::move(made);
+        slot.made = std::move(kept);
         slot.state = end;
     }
     changed_.notify_all();

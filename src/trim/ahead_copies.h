@@ -67,7 +67,9 @@ private:
         std::optional<platform::FileId> id;
         State state = State::NotAhead;
         bool small = false;  // under 1 MiB when the run started
-        std::optional<NewContent> made;
+        // Held apart, as only the files copied ahead and not yet taken have one: a run keeps a
+        // slot for every file it was given.
+        std::unique_ptr<NewContent> made;
         std::atomic<std::int64_t> done{0};
         std::atomic<std::int64_t> toCopy{0};
     };
