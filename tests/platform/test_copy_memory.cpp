@@ -11,10 +11,10 @@
 #include "support/open_files.h"
 #include "support/temp_folder.h"
 
-// The read/write loop takes its buffer of 256 KiB from the system when a copy first needs it.
+// The read/write loop takes its 1 MiB buffer from the system when a copy first needs it.
 // Without the memory for it the copy ends with 7 "Out of memory" and writes nothing. No system
 // runs out of memory on demand, so this test program's own aligned_alloc() stands in for the C
-// library's: while it is told to, it refuses every block of 256 KiB or more.
+// library's: while it is told to, it refuses every block of 1 MiB or more.
 
 namespace {
 
@@ -23,7 +23,7 @@ std::atomic<bool> refuseLargeBlocks{false};
 }  // namespace
 
 extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    if (refuseLargeBlocks && size >= (std::size_t{256} << 10)) {
+    if (refuseLargeBlocks && size >= (std::size_t{1} << 20)) {
         errno = ENOMEM;
         return nullptr;
     }

@@ -148,8 +148,11 @@ public:
           progress_(progress),
           sourceLength_(sourceLength),
           block_(source.BlockSize()) {
+        // The read/write loop the benchmark times beside the program's way is the copy as it
+        // was made before: through 1 MiB.
         if (seams::LargeCopyWay() == LargeCopy::ReadWriteLoop) {
             plan_ = CopyPlan{.way = CopyPlan::Way::Buffer};
+            chunk_ = kChunk;
         }
     }
 
