@@ -135,7 +135,7 @@ void CopyBytes(ByteReader& source, std::int64_t offset, std::int64_t count, Byte
 // program's way, as the plan for the file system says (platform/copy_plan.h; a splice where
 // no plan says otherwise), or ReadWriteLoop, through a 1 MiB buffer with pread/pwrite in one
 // thread and nothing allocated ahead (the plainest copy, which the benchmark times beside the
-// program's way). A refused splice() also goes through the buffer.
+// program's way). A refused splice() goes on through a buffer of 256 KiB.
 enum class LargeCopy { Splice, ReadWriteLoop };
 void SetLargeCopy(LargeCopy way);  // only in the test programs and the benchmark (seams.h)
 
