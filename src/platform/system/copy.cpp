@@ -37,8 +37,8 @@ using faults::Step;
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
 // The buffer of a copy in one thread, and the least of each thread when a range is split,
 // whose buffers add up to about kChunk. Several files are copied at once, each through a
-// buffer of its own: this size took no longer than 1 MiB, alone and four at once, and four
-// such copies hold 1 MiB rather than 4.
+// buffer of its own: this size took no longer than 1 MiB, alone and several at once, and
+// eight such copies hold 2 MiB rather than 8.
 constexpr std::int64_t kBuffer = std::int64_t{256} << 10;
 
 // Errors by which splice() says it cannot work with these files (a file system without it);
