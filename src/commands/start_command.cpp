@@ -1,6 +1,7 @@
 #include "commands/start_command.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -19,23 +20,22 @@ namespace Code {
 
 namespace {
 
+// Says that the field `label` needs a whole number from `least`, not what it holds.
+void SayNotANumber(const std::string& label, const std::string& least, const std::string& text) {
+    platform::ShowMessage("\"" + label + "\" needs a whole number from " + least +
+                              " to 2147483647, not \"" + text + "\".",
+                          "Pelbo", platform::DialogButtons::Ok, platform::DialogIcon::Critical);
+}
+
 // Says what is wrong with the first field that does not hold a fitting number; false then.
 bool FieldsHoldNumbers(const platform::TextField& txtStart, const platform::TextField& txtLength) {
     const auto skipCount = FieldNumber(txtStart.Text());
     if (!skipCount || *skipCount < 0) {
-        platform::ShowMessage(
-            "\"Skip bytes before number\" needs a whole number from 0 to "
-            "2147483647, not \"" +
-                txtStart.Text() + "\".",
-            "Pelbo", platform::DialogButtons::Ok, platform::DialogIcon::Critical);
+        SayNotANumber("Skip bytes before number", "0", txtStart.Text());
         return false;
     }
     if (!FieldNumber(txtLength.Text())) {
-        platform::ShowMessage(
-            "\"Crop file length to\" needs a whole number from -2147483648 to "
-            "2147483647, not \"" +
-                txtLength.Text() + "\".",
-            "Pelbo", platform::DialogButtons::Ok, platform::DialogIcon::Critical);
+        SayNotANumber("Crop file length to", "-2147483648", txtLength.Text());
         return false;
     }
     return true;
