@@ -258,7 +258,9 @@ std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>&
             return next_++;
         }
         ++idle_;
-        changed_.notify_all();
+        if (CopiesAheadFirstSet()) {
+            changed_.notify_all();  // a turn may wait for every copy ahead to be made
+        }
         changed_.wait(lock);
         --idle_;
     }
@@ -273,7 +275,9 @@ void AheadCopies::Work() {
     }
     ++idle_;
     lock.unlock();
-    changed_.notify_all();
+    if (CopiesAheadFirstSet()) {
+        changed_.notify_all();
+    }
 }
 
 // Copies one file ahead; on any failure nothing of the copy is left, and the file is done the
