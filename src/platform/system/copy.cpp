@@ -35,11 +35,14 @@ using faults::Step;
 // ones go the way the plan for the file system says: spliced through the pipe, or through
 // a buffer, shared out among the threads when the range is split.
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
-// The buffer of a copy in one thread, and the least of each thread when a range is split,
-// whose buffers add up to about kChunk. Several files are copied at once, each through a
-// buffer of its own: this size took no longer than 1 MiB, alone and several at once, and
-// eight such copies hold 2 MiB rather than 8.
+// The buffer of a copy in one thread, and the least of each thread when a range is split.
+// Several files are copied at once, each through a buffer of its own: this size took no
+// longer than 1 MiB, alone and several at once, and eight such copies hold 2 MiB rather than 8.
 constexpr std::int64_t kBuffer = std::int64_t{256} << 10;
+// What the buffers of the threads of one split range add up to. The threads' writes into the
+// one new file pass its lock one at a time, and fewer, longer writes take less of it: on XFS
+// four threads of 512 KiB took a tenth less time than four of 256 KiB.
+constexpr std::int64_t kSplitBuffers = std::int64_t{2} << 20;
 
 // Errors by which splice() says it cannot work with these files (a file system without it);
 // the copy then goes on through a buffer.
@@ -212,7 +215,7 @@ private:
     void CopyInParts(std::int64_t from, std::int64_t to, int parts) {
         Pieces pieces(from, to, offset_);
         const std::int64_t before = done_;
-        const std::int64_t chunk = std::max(kBuffer, kChunk / parts / 4096 * 4096);
+        const std::int64_t chunk = std::max(kBuffer, kSplitBuffers / parts / 4096 * 4096);
         const auto takePieces = [&](const CopyProgress& progress) {
             Copier copier(source_, offset_, target_, progress, sourceLength_);
             copier.plan_ = plan_;
