@@ -109,12 +109,14 @@ void PrintTargets(const std::vector<Result>& results, const Sizes& sizes) {
         Ratio(results, job, "Pelbo's trim, 1 MiB read/write loop", "the read/write loop", 0.8);
         Ratio(results, job, "write-only floor", "the write-only floor", 1.3);
     }
-    // The jobs on the other file systems carry the file system's name.
+    // The jobs on the other file systems carry the file system's name. A copy that cannot
+    // share blocks is to beat dd there as on ext4; one that shares them, only not to lose.
     std::set<std::string> seen;
     for (const auto& r : results) {
         if (r.job.find(": ") != std::string::npos && r.jobKey.find("-many") == std::string::npos &&
             seen.insert(r.jobKey).second) {
-            Ratio(results, r.jobKey, "dd bs=1M", "dd bs=1M", 1.0);
+            const bool shared = r.jobKey.find("-shared-") != std::string::npos;
+            Ratio(results, r.jobKey, "dd bs=1M", "dd bs=1M", shared ? 1.0 : 0.8);
         }
     }
     // Many files of a middle size: several at once is to make them 4 x faster than the
