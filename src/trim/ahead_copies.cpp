@@ -86,6 +86,17 @@ std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
     return ahead;
 }
 
+// A folder of at most this many names for each file copied ahead is listed once, rather than
+// looked into for each file's leftover: a look at a name the folder does not hold took as long
+// as 27 µs on ext4 in a folder of 20,000, under the folder's lock, and a name listed well under 1
+// µs.
+constexpr std::size_t kNamesListedPerFile = 8;
+constexpr std::size_t kNamesListedAtLeast = 64;
+
+// The folder of a run's own, for the hidden files of its copies ahead. Its name looks like a
+// hidden name of the program's, so a selected file of that name is not copied ahead.
+constexpr const char* kOwnFolder = ".pelbo-ahead";
+
 bool Unchanged(const platform::ByteReader& source) {
     try {
         return source.StateNow() == source.StateAtOpen();
@@ -158,6 +169,14 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
     const auto threads = std::max(std::min(static_cast<std::size_t>(atOnce), largeCount),
                                   std::size_t{smallCount > 0});
     window_ = static_cast<std::size_t>(atOnce) * kFilesAheadPerCopy;
+    // Only a run that holds its folder's lock may clear what a killed one left there.
+    if (threads > 0 && RunHoldsFolder()) {
+        if (auto own = RunFolder().MakeOwnFolder(kOwnFolder)) {
+            own_.emplace(std::move(*own));
+            dotted_ = RunFolder().DottedNames(kNamesListedPerFile * (smallCount + largeCount) +
+                                              kNamesListedAtLeast);
+        }
+    }
     for (std::size_t thread = 0; thread < threads; ++thread) {
         workers_.emplace_back([this] { Work(); });
     }
@@ -170,9 +189,17 @@ AheadCopies::~AheadCopies() {
     }
     for (auto& slot : slots_) {
         if (slot->made) {
-            DeleteQuietly(RunFolder(), slot->made->name);
+            DeleteQuietly(Place(), slot->made->name);
         }
     }
+    if (own_) {
+        own_.reset();
+        RunFolder().RemoveFolder(kOwnFolder);
+    }
+}
+
+const platform::Folder& AheadCopies::Place() const {
+    return own_ ? *own_ : RunFolder();
 }
 
 void AheadCopies::Stop() {
@@ -212,7 +239,7 @@ AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>
             lock.unlock();
             // A file written to since its copy was made is copied again at its turn.
             if (!Unchanged(made->source)) {
-                DeleteQuietly(RunFolder(), made->name);
+                DeleteQuietly(Place(), made->name);
                 made.reset();
                 return Turn::Ordinary;
             }
@@ -287,7 +314,8 @@ void AheadCopies::Copy(Slot& slot) {
     std::unique_ptr<NewContent> kept;
     State end = State::Failed;
     try {
-        made = WriteAhead(slot.name, skipCount_, cropLength_,
+        const bool nothingBeside = dotted_ && !dotted_->contains(HiddenName(slot.name, 0));
+        made = WriteAhead(slot.name, skipCount_, cropLength_, Place(), nothingBeside,
                           [&](std::int64_t done, std::int64_t toCopy) {
                               slot.toCopy = toCopy;
                               slot.done = done;
@@ -301,7 +329,7 @@ void AheadCopies::Copy(Slot& slot) {
             made.reset();
             end = State::Done;
         } else if (made) {
-            DeleteQuietly(RunFolder(), made->name);
+            DeleteQuietly(Place(), made->name);
             made.reset();
         }
     } catch (const platform::Error& error) {
@@ -309,7 +337,7 @@ void AheadCopies::Copy(Slot& slot) {
     } catch (...) {
         end = State::Failed;
         if (made) {  // no memory to keep it in
-            DeleteQuietly(RunFolder(), made->name);
+            DeleteQuietly(Place(), made->name);
         }
     }
     {

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/folder.h"
 #include "trim/trim_steps.h"
 
 namespace Code {
@@ -77,9 +79,18 @@ private:
     void Work();
     std::optional<std::size_t> NextToCopy(std::unique_lock<std::mutex>& lock);
     void Copy(Slot& slot);
+    // Where the copies ahead make their hidden files.
+    const platform::Folder& Place() const;
 
     const std::int32_t skipCount_;
     const std::int32_t cropLength_;
+    // A folder of the run's own in the run's folder, for the hidden files of the copies ahead,
+    // where one could be made: changes of names there leave the run's folder, whose changes
+    // pass one at a time, to the backups and the exchanges.
+    std::optional<platform::Folder> own_;
+    // The names beginning with a dot in the run's folder when it started, where one listing
+    // costs less than a look beside each file for a leftover of a killed trim.
+    std::optional<std::unordered_set<std::string>> dotted_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::size_t window_ = 0;       // how far ahead of the turn copies go
     std::size_t smallWindow_ = 0;  // and copies of small files

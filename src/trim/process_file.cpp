@@ -28,18 +28,41 @@ const char* MessageFor(TrimOutcome outcome) {
     }
 }
 
+// A trim whose hidden file lies in a folder of the run's own clears what a killed trim left
+// beside the file as one whose hidden file lies there does: the leftover under the first
+// hidden name that is free or a leftover.
+void ClearLeftoverBeside(const platform::Folder& folder, const std::string& fileName,
+                         const std::string& backupName) {
+    for (int choice = 0; choice < HiddenNameCount; ++choice) {
+        const std::string name = HiddenName(fileName, choice);
+        if (!folder.Has(name)) {
+            return;
+        }
+        if (folder.IsLeftover(name, backupName)) {
+            folder.Delete(name);
+            return;
+        }
+    }
+}
+
 // The bytes that stay, with the old file's owner, group, attributes and rights, complete and
 // closed under a hidden name, which comes back; after a failure nothing of them is left. A
 // leftover of a killed trim under that name is cleared where no other run can be at work on
 // it: under the file's lock or the folder's. Another file of that name, someone's own, stays
 // as it is, and the next free hidden name is taken. `copy` writes the bytes into the new file.
-std::string WriteNewContent(const platform::Folder& folder, platform::ByteReader& source,
+// In a folder of the run's own, `place`, no leftover can be; one beside the file is cleared
+// unless `nothingBeside`.
+std::string WriteNewContent(const platform::Folder& folder, const platform::Folder& place,
+                            bool nothingBeside, platform::ByteReader& source,
                             const std::string& fileName, const std::string& backupName,
                             const std::function<void(platform::ByteWriter&)>& copy) {
     const bool mayClear = source.Locked() || RunHoldsFolder();
+    if (&place != &folder && mayClear && !nothingBeside) {
+        ClearLeftoverBeside(folder, fileName, backupName);
+    }
     for (int choice = 0; choice < HiddenNameCount; ++choice) {
         const std::string newName = HiddenName(fileName, choice);
-        auto target = folder.CreateHidden(newName, backupName, mayClear);
+        auto target = place.CreateHidden(newName, backupName, &place == &folder && mayClear);
         if (!target) {
             continue;
         }
@@ -69,13 +92,14 @@ std::string BackupNameOf(const std::string& fileName, std::int32_t skipCount) {
     return backupName;
 }
 
-// What a trim does once the new content, if any, lies complete under `newName`: the older
-// backup goes, the new file takes the name and the old one the backup's, and the log line is
+// What a trim does once the new content, if any, lies complete under `newName` in `place`: the
+// older backup goes, the new file takes the name and the old one the backup's, and the log line is
 // written; a failure of the line puts the old file back.
 void PutInPlaceAndLog(const platform::Folder& folder, platform::ByteReader& source,
                       const std::string& fileName, const std::string& backupName,
-                      const std::string& newName, TrimOutcome trimResult, std::int64_t count,
-                      RunLog& log, bool trimmingTheLog, TrimReport* report) {
+                      const platform::Folder& place, const std::string& newName,
+                      TrimOutcome trimResult, std::int64_t count, RunLog& log, bool trimmingTheLog,
+                      TrimReport* report) {
     // An older backup goes only while the file is still there whole under its own name:
     // checked again before each retry, as otherwise the backup may be the only copy left.
     const auto clearBackup = [&] {
@@ -90,9 +114,9 @@ void PutInPlaceAndLog(const platform::Folder& folder, platform::ByteReader& sour
         clearBackup();  // the file stays as it is, and no backup remains
     } else {
         try {
-            backup = PutInPlace(folder, source, newName, fileName, backupName, clearBackup);
+            backup = PutInPlace(folder, source, place, newName, fileName, backupName, clearBackup);
         } catch (...) {
-            DeleteQuietly(folder, newName);
+            DeleteQuietly(place, newName);
             throw;
         }
         // The new file's time of last access is its own again, no longer a hidden file's mark.
@@ -164,16 +188,17 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
     std::string newName;
     if (trimResult != TrimAborted) {
         newName = WriteNewContent(
-            folder, source, fileName, backupName,
+            folder, folder, false, source, fileName, backupName,
             [&](platform::ByteWriter& target) { CopyKeptBytes(source, skipCount, count, target); });
     }
-    PutInPlaceAndLog(folder, source, fileName, backupName, newName, trimResult, count, log,
+    PutInPlaceAndLog(folder, source, fileName, backupName, folder, newName, trimResult, count, log,
                      trimmingTheLog, report);
     return true;
 }
 
 std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t skipCount,
-                                     std::int32_t cropLength, const TrimProgress& onCopy) {
+                                     std::int32_t cropLength, const platform::Folder& place,
+                                     bool nothingBeside, const TrimProgress& onCopy) {
     const std::string backupName = BackupNameOf(fileName, skipCount);
     const platform::Folder& folder = RunFolder();
     auto source = folder.OpenLocked(fileName);
@@ -183,11 +208,12 @@ std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t s
         return std::nullopt;
     }
     std::string newName =
-        WriteNewContent(folder, source, fileName, backupName, [&](platform::ByteWriter& target) {
-            platform::CopyBytes(source, skipCount, count, target,
-                                [&](std::int64_t done) { onCopy(done, count); });
-        });
-    return NewContent{std::move(source), std::move(newName), outcome, count, cropLength};
+        WriteNewContent(folder, place, nothingBeside, source, fileName, backupName,
+                        [&](platform::ByteWriter& target) {
+                            platform::CopyBytes(source, skipCount, count, target,
+                                                [&](std::int64_t done) { onCopy(done, count); });
+                        });
+    return NewContent{std::move(source), &place, std::move(newName), outcome, count, cropLength};
 }
 
 bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLength,
@@ -200,16 +226,16 @@ bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLeng
         log.emplace();
         trimmingTheLog = log->Id() == made.source.Id();
         if (goAhead && !goAhead(made.source.StateAtOpen(), trimmingTheLog)) {
-            DeleteQuietly(folder, made.name);
+            DeleteQuietly(*made.place, made.name);
             return false;
         }
     } catch (...) {
-        DeleteQuietly(folder, made.name);
+        DeleteQuietly(*made.place, made.name);
         throw;
     }
     cropLength = made.cropLength;
-    PutInPlaceAndLog(folder, made.source, fileName, fileName + ".bak", made.name, made.outcome,
-                     made.count, *log, trimmingTheLog, report);
+    PutInPlaceAndLog(folder, made.source, fileName, fileName + ".bak", *made.place, made.name,
+                     made.outcome, made.count, *log, trimmingTheLog, report);
     return true;
 }
 

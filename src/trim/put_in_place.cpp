@@ -28,23 +28,23 @@ Naming WithFreeBackupName(const std::function<Naming()>& step,
 // backup name, and one exchange swaps it with the old file. A kill between the two leaves
 // the old file untouched and the new content under the backup name. False, with nothing
 // changed, where the swap is refused too.
-bool SwapInPlace(const platform::Folder& folder, const std::string& newName,
-                 const std::string& fileName, const std::string& backupName,
-                 const std::function<void()>& clearBackup) {
-    WithFreeBackupName([&] { return folder.Move(newName, backupName); }, clearBackup);
+bool SwapInPlace(const platform::Folder& folder, const platform::Folder& newFolder,
+                 const std::string& newName, const std::string& fileName,
+                 const std::string& backupName, const std::function<void()>& clearBackup) {
+    WithFreeBackupName([&] { return folder.Move(newFolder, newName, backupName); }, clearBackup);
     bool swapped = false;
     try {
         swapped = folder.Exchange(fileName, backupName);
     } catch (...) {
         try {
-            folder.Replace(backupName, newName);
+            newFolder.Replace(folder, backupName, newName);
         } catch (const platform::Error&) {
             // The new content stays under the backup name; the old file is untouched.
         }
         throw;
     }
     if (!swapped) {
-        folder.Replace(backupName, newName);
+        newFolder.Replace(folder, backupName, newName);
     }
     return swapped;
 }
@@ -62,8 +62,8 @@ void DeleteQuietly(const platform::Folder& folder, const std::string& name) noex
 // old name is a plain file; the file it points to is not changed. A file with several hard
 // links keeps its old content under its other names.
 platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
-                            const std::string& newName, const std::string& fileName,
-                            const std::string& backupName,
+                            const platform::Folder& newFolder, const std::string& newName,
+                            const std::string& fileName, const std::string& backupName,
                             const std::function<void()>& clearBackup) {
     // A hard link gives the old file its backup name beside its own; one exchange of names
     // then puts the new file in its place, and the hidden name, which the old file then
@@ -73,10 +73,10 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
     if (WithFreeBackupName([&] { return folder.Link(fileName, backupName); }, clearBackup) ==
         Naming::Done) {
         try {
-            if (folder.Exchange(newName, fileName)) {
-                DeleteQuietly(folder, newName);
+            if (folder.Exchange(newFolder, newName, fileName)) {
+                DeleteQuietly(newFolder, newName);
             } else {
-                folder.Replace(newName, fileName);
+                folder.Replace(newFolder, newName, fileName);
             }
         } catch (...) {
             if (folder.Leads(backupName, old)) {
@@ -86,7 +86,7 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
         }
         return old.Id();
     }
-    if (SwapInPlace(folder, newName, fileName, backupName, clearBackup)) {
+    if (SwapInPlace(folder, newFolder, newName, fileName, backupName, clearBackup)) {
         return old.Id();
     }
     // Neither (FAT, exFAT and the like): the backup is a copy of the old file, and the new
@@ -100,7 +100,7 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
         throw;
     }
     try {
-        folder.Replace(newName, fileName);
+        folder.Replace(newFolder, newName, fileName);
     } catch (...) {
         if (folder.Leads(backupName, copy.id)) {
             DeleteQuietly(folder, backupName);

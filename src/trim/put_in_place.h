@@ -7,16 +7,18 @@
 
 namespace Code {
 
-// Puts the complete new content, under `newName`, in the place of `fileName`, whose open file
-// is `old`, and gives the old file the name `backupName`. At every instant `fileName` is the
+// Puts the complete new content, under `newName` in `newFolder` (the folder itself, or a folder
+// of the run's own in it), in the place of `fileName`, whose open file is `old`, and gives the
+// old file the name `backupName`. At every instant `fileName` is the
 // complete old or the complete new file, and once it is the new one the old one is under
 // `backupName`. An older backup in the way is removed by `clearBackup` first.
-// A failure leaves `fileName` the old file; the new content may stay under `newName`.
+// A failure leaves `fileName` the old file; the new content may stay under `newName`. After
+// success `newName` is gone.
 // Returns which file the backup is: the old file itself, or where the file system can give it
 // neither a second name nor swap names, a copy of it.
 platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
-                            const std::string& newName, const std::string& fileName,
-                            const std::string& backupName,
+                            const platform::Folder& newFolder, const std::string& newName,
+                            const std::string& fileName, const std::string& backupName,
                             const std::function<void()>& clearBackup);
 
 // Undoes PutInPlace after a later failure: the backup it made, `backup`, goes back under the

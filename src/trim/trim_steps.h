@@ -27,17 +27,23 @@ std::string LogName(const std::string& fileName);
 // name, with the file it came from still open and locked, and what the trim plans for it.
 struct NewContent {
     platform::ByteReader source;
-    std::string name;  // the hidden name
+    const platform::Folder* place;  // where the hidden file lies: the run's folder or its own
+    std::string name;               // the hidden name
     TrimOutcome outcome = TrimProcessed;
     std::int64_t count = 0;       // the bytes kept
     std::int32_t cropLength = 0;  // as PlanTrim left it
 };
 
 // Opens `fileName` in the run's folder, locked, and writes its new content under a hidden
-// name, telling `onCopy` of the bytes copied and to copy; nothing when the file is not longer than
-// the skip count and needs no copy. Nothing else changes; a failure leaves nothing behind.
+// name in `place` (the run's folder, or a folder of the run's own in it), telling `onCopy` of
+// the bytes copied and to copy; nothing when the file is not longer than the skip count and
+// needs no copy. With `place` a folder of the run's own, a leftover of a killed trim beside
+// the file is cleared as a trim at its turn clears it, unless `nothingBeside` says no hidden
+// name of the file was there when the run started. Nothing else changes; a failure leaves
+// nothing behind.
 std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t skipCount,
-                                     std::int32_t cropLength, const TrimProgress& onCopy);
+                                     std::int32_t cropLength, const platform::Folder& place,
+                                     bool nothingBeside, const TrimProgress& onCopy);
 
 // ProcessFile for a file whose new content `made` was written ahead: asks `goAhead`, then puts
 // it in place, with the log line, as ProcessFile does. The hidden file goes on No or failure.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -276,7 +277,7 @@ TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
     // As x is put in place, y is appended to once its copy ahead has begun.
     platform::faults::ActAt(platform::faults::Step::Rename, [] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!Exists("a/.y.pelbo") && std::chrono::steady_clock::now() < until) {
+        while (!Exists("a/.pelbo-ahead/.y.pelbo") && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::ofstream("a/y", std::ios::binary | std::ios::app) << "more";
@@ -286,6 +287,74 @@ TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
     EXPECT_EQ(ReadBytes("a/x"), x.substr(1));
     EXPECT_EQ(ReadBytes("a/y"), (y + "more").substr(1));
     EXPECT_EQ(ReadBytes("a/y.bak"), y + "more");
+}
+
+// The hidden files of the copies ahead lie in a folder of the run's own, which is gone when the
+// run ends; where a file of the user's has that folder's name, they lie beside the files, and
+// the user's file stays as it is.
+TEST_F(FilesAtOnce, CopiesAheadMakeTheirHiddenFilesInAFolderOfTheRunsOwn) {
+    for (const bool nameTaken : {false, true}) {
+        SCOPED_TRACE(nameTaken ? "the name taken" : "the name free");
+        const std::string folder = nameTaken ? "taken" : "free";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string x = Pattern((2u << 20) + 1, 1);
+        const std::string y = Pattern((2u << 20) + 2, 2);
+        WriteBytes(folder + "/x", x);
+        WriteBytes(folder + "/y", y);
+        if (nameTaken) {
+            WriteBytes(folder + "/.pelbo-ahead", "the user's");
+        }
+        const std::string expected = folder + (nameTaken ? "/.y.pelbo" : "/.pelbo-ahead/.y.pelbo");
+        bool seen = false;
+        Code::SetFilesAtOnce(4);
+        // As x is put in place, y's copy ahead is made or under way.
+        platform::faults::ActAt(platform::faults::Step::Rename, [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!(seen = Exists(expected)) && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_EQ(Trim(folder, {"x", "y"}, 1, 0), 0);
+        platform::faults::Clear();
+        EXPECT_TRUE(seen) << expected << " was never made";
+        EXPECT_EQ(ReadBytes(folder + "/x"), x.substr(1));
+        EXPECT_EQ(ReadBytes(folder + "/y"), y.substr(1));
+        EXPECT_EQ(ReadBytes(folder + "/y.bak"), y);
+        if (nameTaken) {
+            EXPECT_EQ(ReadBytes(folder + "/.pelbo-ahead"), "the user's");
+        }
+        EXPECT_EQ(FolderEntries(folder),
+                  (nameTaken ? std::set<std::string>{".pelbo-ahead", "pelbo.log", "x", "x.bak", "y",
+                                                     "y.bak"}
+                             : std::set<std::string>{"pelbo.log", "x", "x.bak", "y", "y.bak"}));
+    }
+}
+
+// A leftover of a killed trim beside a file copied ahead is cleared, as a trim at the file's
+// turn clears it: in a folder listed once when the run starts, and in one too large for that.
+TEST_F(FilesAtOnce, ALeftoverBesideAFileCopiedAheadIsCleared) {
+    for (const int others : {0, 200}) {
+        SCOPED_TRACE(std::to_string(others) + " other files");
+        const std::string folder = "with" + std::to_string(others);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        for (int i = 0; i < others; ++i) {
+            WriteBytes(folder + "/other" + std::to_string(i), "other");
+        }
+        const std::string x = Pattern(5000, 1);
+        const std::string y = Pattern(6000, 2);
+        WriteBytes(folder + "/x", x);
+        WriteBytes(folder + "/y", y);
+        WriteBytes(folder + "/.y.pelbo", "left by a killed trim");
+        const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.y.pelbo").c_str(), mark, 0), 0);
+        Code::SetFilesAtOnce(4);
+        Code::SetCopiesAheadFirst(true);  // y is copied ahead, not at its turn
+        EXPECT_EQ(Trim(folder, {"x", "y"}, 1, 0), 0);
+        Code::SetCopiesAheadFirst(false);
+        EXPECT_FALSE(Exists(folder + "/.y.pelbo"));
+        EXPECT_EQ(ReadBytes(folder + "/y"), y.substr(1));
+        EXPECT_EQ(ReadBytes(folder + "/y.bak"), y);
+    }
 }
 
 // Small files ready ahead hold a descriptor each until their turn: under a low limit of open

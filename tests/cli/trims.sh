@@ -91,6 +91,7 @@ expect_untouched() {
     local hidden
     hidden="$(dirname "$1")/.$(basename "$1").pelbo"
     [ ! -e "$hidden" ] || fail "$hidden was left"
+    [ ! -e "$(dirname "$1")/.pelbo-ahead" ] || fail "the folder of the copies ahead was left"
 }
 
 # One file, one set of options: size | options | bytes kept from | how many (0: all) | outcome.
@@ -285,7 +286,8 @@ calls=pread64,pwrite64,read,write,copy_file_range,splice,sendfile
 strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=400000 -P "$PWD/a" \
     env -u DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
-poll "$TEST_WAIT" test -s .a.pelbo || fail "the copy did not start"
+# a is copied at its turn or, when the thread that copies ahead takes it first, ahead.
+poll "$TEST_WAIT" test -s .a.pelbo -o -s .pelbo-ahead/.a.pelbo || fail "the copy did not start"
 child="$(cat /proc/"$tracer"/task/*/children)"
 kill -INT "$child"
 kill -HUP "$child"

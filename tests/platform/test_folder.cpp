@@ -171,4 +171,71 @@ TEST_F(FolderSteps, NamingStepsNeverReplaceUnlessAsked) {
     EXPECT_EQ(ReadBytes("c"), "first");
 }
 
+// The same steps with the first name in another folder of the file system.
+TEST_F(FolderSteps, NamingStepsTakeTheirFirstNameFromAnotherFolder) {
+    using Naming = Folder::Naming;
+    ASSERT_EQ(::mkdir("own", 0700), 0);
+    WriteBytes("own/new", "new");
+    WriteBytes("file", "old");
+    const Folder here = Folder::Current();
+    const Folder own = Folder::Open("own");
+    ASSERT_TRUE(here.Exchange(own, "new", "file"));
+    EXPECT_EQ(ReadBytes("file"), "new");
+    EXPECT_EQ(ReadBytes("own/new"), "old");
+    EXPECT_EQ(here.Move(own, "new", "file"), Naming::Taken);
+    EXPECT_EQ(here.Move(own, "new", "moved"), Naming::Done);
+    EXPECT_EQ(ReadBytes("moved"), "old");
+    WriteBytes("own/other", "other");
+    here.Replace(own, "other", "file");
+    EXPECT_EQ(ReadBytes("file"), "other");
+    EXPECT_FALSE(Exists("own/other"));
+}
+
+// The folder of a run's own is made empty and for this user alone. One a killed run left is
+// cleared of what runs leave there, marked new files and second names of old files, and made
+// afresh; one holding anything else, a file of someone else's or with other rights stays as
+// it is, and none is made.
+TEST_F(FolderSteps, TheFolderOfARunsOwnIsMadeAfreshOrNotAtAll) {
+    const Folder here = Folder::Current();
+    auto own = here.MakeOwnFolder("own");
+    ASSERT_TRUE(own.has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat("own", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    own.reset();
+    here.RemoveFolder("own");
+    EXPECT_FALSE(Exists("own"));
+
+    // Left by a killed run: a marked new file, and the old file of a trim between its exchange
+    // and the removal of its hidden name, whose backup holds it too.
+    ASSERT_EQ(::mkdir("own", 0700), 0);
+    WriteBytes("own/.new.pelbo", "new");
+    const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "own/.new.pelbo", mark, 0), 0);
+    WriteBytes("old.bak", "old");
+    ASSERT_EQ(::link("old.bak", "own/.old.pelbo"), 0);
+    EXPECT_TRUE(here.MakeOwnFolder("own").has_value());
+    EXPECT_FALSE(Exists("own/.new.pelbo"));
+    EXPECT_FALSE(Exists("own/.old.pelbo"));
+    EXPECT_EQ(ReadBytes("old.bak"), "old");
+    here.RemoveFolder("own");
+
+    // A file with no other name, unmarked: it may be all that is left of something.
+    ASSERT_EQ(::mkdir("own", 0700), 0);
+    WriteBytes("own/.only.pelbo", "only");
+    EXPECT_FALSE(here.MakeOwnFolder("own").has_value());
+    EXPECT_EQ(ReadBytes("own/.only.pelbo"), "only");
+    ASSERT_EQ(::unlink("own/.only.pelbo"), 0);
+    ASSERT_EQ(::rmdir("own"), 0);
+
+    ASSERT_EQ(::mkdir("own", 0755), 0);
+    EXPECT_FALSE(here.MakeOwnFolder("own").has_value());
+    EXPECT_TRUE(Exists("own"));
+    ASSERT_EQ(::rmdir("own"), 0);
+
+    WriteBytes("own", "a file of the user's");
+    EXPECT_FALSE(here.MakeOwnFolder("own").has_value());
+    EXPECT_EQ(ReadBytes("own"), "a file of the user's");
+}
+
 }  // namespace

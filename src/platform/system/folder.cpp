@@ -1,5 +1,6 @@
 #include "platform/folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <stdio.h>
@@ -135,6 +136,44 @@ int OpenOrCreate(int folderFd, const std::string& name, bool& created) {
         }
         // Someone else created it in between: open theirs.
     }
+}
+
+// Whether `info` is a folder of this user's that no one else may enter or change, as the
+// program makes its own.
+bool OwnFolder(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+// Removes the folder `name` in `parent` that a killed run left, with the names the program
+// leaves in one: its marked new files, and second names of old files (whose backups hold them
+// under their own names). True when no such folder is there any more; a folder of someone
+// else's, or one that holds anything else, stays.
+bool ClearLeftoverFolder(int parent, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    if (!OwnFolder(info)) {
+        return false;
+    }
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat file {};
+        if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(file.st_mode) && (Marked(file) || file.st_nlink > 1)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+    return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -348,9 +387,60 @@ bool Folder::IsLeftover(const std::string& name, const std::string& backupName) 
            backup.st_dev == info.st_dev && backup.st_ino == info.st_ino;
 }
 
+std::optional<std::unordered_set<std::string>> Folder::DottedNames(std::size_t most) const {
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::unordered_set<std::string> names;
+    std::size_t count = 0;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (++count > most) {
+            break;
+        }
+        if (entry->d_name[0] == '.') {
+            names.insert(entry->d_name);
+        }
+    }
+    const bool whole = count <= most && errno == 0;
+    ::closedir(listing);
+    if (!whole) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+bool Folder::Has(const std::string& name) const {
+    struct stat info {};
+    return ::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void Folder::Unmark(const std::string& name) const noexcept {
     const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
     (void)::utimensat(fd_, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::optional<Folder> Folder::MakeOwnFolder(const std::string& name) const {
+    if (!ClearLeftoverFolder(fd_, name) || ::mkdirat(fd_, name.c_str(), 0700) != 0) {
+        return std::nullopt;
+    }
+    Folder own(::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (own.fd_ < 0 || ::fstat(own.fd_, &info) != 0 || !OwnFolder(info)) {
+        RemoveFolder(name);
+        return std::nullopt;
+    }
+    return own;
+}
+
+void Folder::RemoveFolder(const std::string& name) const noexcept {
+    (void)::unlinkat(fd_, name.c_str(), AT_REMOVEDIR);
 }
 
 void Folder::Delete(const std::string& name) const {
@@ -383,8 +473,14 @@ Folder::Naming Folder::Link(const std::string& from, const std::string& to) cons
 }
 
 Folder::Naming Folder::Move(const std::string& from, const std::string& to) const {
+    return Move(*this, from, to);
+}
+
+Folder::Naming Folder::Move(const Folder& fromFolder, const std::string& from,
+                            const std::string& to) const {
+    const int source = fromFolder.fd_;
     faults::Check(Step::Rename);
-    if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(source, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) {
         return Naming::Done;
     }
     if (errno == EEXIST) {
@@ -395,8 +491,8 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
     }
     // The file system cannot refuse to replace in one step: a hard link at the new name
     // fails when the name is taken, and removing the old name completes the move.
-    if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) == 0) {
-        if (::unlinkat(fd_, from.c_str(), 0) != 0) {
+    if (::linkat(source, from.c_str(), fd_, to.c_str(), 0) == 0) {
+        if (::unlinkat(source, from.c_str(), 0) != 0) {
             const int error = errno;
             ::unlinkat(fd_, to.c_str(), 0);
             RaiseErrno(error, from, Action::Rename);
@@ -415,23 +511,34 @@ Folder::Naming Folder::Move(const std::string& from, const std::string& to) cons
     if (::fstatat(fd_, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         return Naming::Taken;
     }
-    if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
+    if (::renameat(source, from.c_str(), fd_, to.c_str()) != 0) {
         RaiseErrno(errno, from, Action::Rename);
     }
     return Naming::Done;
 }
 
 void Folder::Replace(const std::string& from, const std::string& to) const {
+    Replace(*this, from, to);
+}
+
+void Folder::Replace(const Folder& fromFolder, const std::string& from,
+                     const std::string& to) const {
     faults::Check(Step::Rename);
-    if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) {
+    if (::renameat(fromFolder.fd_, from.c_str(), fd_, to.c_str()) != 0) {
         RaiseErrno(errno, from, Action::Rename);
     }
 }
 
 bool Folder::Exchange(const std::string& first, const std::string& second) const {
+    return Exchange(*this, first, second);
+}
+
+bool Folder::Exchange(const Folder& firstFolder, const std::string& first,
+                      const std::string& second) const {
     int error = faults::PlannedErrno(Step::Rename);
     if (error == 0) {
-        if (::renameat2(fd_, first.c_str(), fd_, second.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::renameat2(firstFolder.fd_, first.c_str(), fd_, second.c_str(), RENAME_EXCHANGE) ==
+            0) {
             return true;
         }
         error = errno;

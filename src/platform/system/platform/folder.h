@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/file_ends.h"
 #include "platform/files.h"
@@ -76,6 +78,12 @@ public:
     // hidden files, or a second name of the file under `backupName`, the old file whose
     // hidden name had not yet gone.
     bool IsLeftover(const std::string& name, const std::string& backupName) const;
+    // Whether anything is at `name` (a symbolic link itself, not its target).
+    bool Has(const std::string& name) const;
+    // The names here that begin with a dot, read in one listing; nothing where the folder
+    // holds more than `most` names (or cannot be listed), as a look at each name wanted then
+    // costs less.
+    std::optional<std::unordered_set<std::string>> DottedNames(std::size_t most) const;
     // Takes the mark off the file `name` (a new file now in its place), dropping any failure.
     void Unmark(const std::string& name) const noexcept;
 
@@ -93,6 +101,21 @@ public:
     void Replace(const std::string& from, const std::string& to) const;
     // Swaps the files of two names in one step; false where the file system cannot.
     bool Exchange(const std::string& first, const std::string& second) const;
+    // The same three with the first name in `fromFolder`, a folder on this one's file system.
+    Naming Move(const Folder& fromFolder, const std::string& from, const std::string& to) const;
+    void Replace(const Folder& fromFolder, const std::string& from, const std::string& to) const;
+    bool Exchange(const Folder& firstFolder, const std::string& first,
+                  const std::string& second) const;
+
+    // Makes the folder `name` here for the hidden files of a run, this user's alone, empty; a
+    // folder of that name left by a killed run (this user's, and no one else's rights on it)
+    // is cleared first of what the program leaves there, its marked new files and names of
+    // old files that have other names too, and made afresh. Nothing comes back where that
+    // cannot be, and anything else at that name stays as it is. Only for the run that holds
+    // this folder's lock.
+    std::optional<Folder> MakeOwnFolder(const std::string& name) const;
+    // Removes the empty folder `name`, dropping any failure.
+    void RemoveFolder(const std::string& name) const noexcept;
 
     int Descriptor() const { return fd_; }
 
