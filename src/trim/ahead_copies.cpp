@@ -87,9 +87,9 @@ std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
 }
 
 // A folder of at most this many names for each file copied ahead is listed once, rather than
-// looked into for each file's leftover: a look at a name the folder does not hold took as long
-// as 27 µs on ext4 in a folder of 20,000, under the folder's lock, and a name listed well under 1
-// µs.
+// looked into beside each file for a leftover: on ext4 that look, at a name the folder does
+// not hold, searches the folder under its lock, and for 10,000 small files it took back all
+// that their hidden files in a folder of their own had gained.
 constexpr std::size_t kNamesListedPerFile = 8;
 constexpr std::size_t kNamesListedAtLeast = 64;
 
