@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -138,6 +139,25 @@ int OpenOrCreate(int folderFd, const std::string& name, bool& created) {
     }
 }
 
+struct ListingCloser {
+    void operator()(DIR* listing) const noexcept { ::closedir(listing); }
+};
+using Listing = std::unique_ptr<DIR, ListingCloser>;
+
+// The entries of the folder `name` in `parent`, not through a link; nothing where it cannot be
+// read.
+Listing OpenListing(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    Listing listing(::fdopendir(fd));
+    if (!listing) {
+        ::close(fd);
+    }
+    return listing;
+}
+
 // Whether `info` is a folder of this user's that no one else may enter or change, as the
 // program makes its own.
 bool OwnFolder(const struct stat& info) {
@@ -156,23 +176,18 @@ bool ClearLeftoverFolder(int parent, const std::string& name) {
     if (!OwnFolder(info)) {
         return false;
     }
-    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const Listing listing = OpenListing(parent, name.c_str());
+    if (!listing) {
         return false;
     }
-    DIR* listing = ::fdopendir(fd);
-    if (listing == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
+    const int fd = ::dirfd(listing.get());
+    while (const dirent* entry = ::readdir(listing.get())) {
         struct stat file {};
         if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(file.st_mode) && (Marked(file) || file.st_nlink > 1)) {
             ::unlinkat(fd, entry->d_name, 0);
         }
     }
-    ::closedir(listing);
     return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
@@ -388,29 +403,23 @@ bool Folder::IsLeftover(const std::string& name, const std::string& backupName) 
 }
 
 std::optional<std::unordered_set<std::string>> Folder::DottedNames(std::size_t most) const {
-    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    DIR* listing = ::fdopendir(fd);
-    if (listing == nullptr) {
-        ::close(fd);
+    const Listing listing = OpenListing(fd_, ".");
+    if (!listing) {
         return std::nullopt;
     }
     std::unordered_set<std::string> names;
     std::size_t count = 0;
     errno = 0;
-    while (const dirent* entry = ::readdir(listing)) {
+    while (const dirent* entry = ::readdir(listing.get())) {
         if (++count > most) {
-            break;
+            return std::nullopt;
         }
         if (entry->d_name[0] == '.') {
             names.insert(entry->d_name);
         }
+        errno = 0;
     }
-    const bool whole = count <= most && errno == 0;
-    ::closedir(listing);
-    if (!whole) {
+    if (errno != 0) {
         return std::nullopt;
     }
     return names;
