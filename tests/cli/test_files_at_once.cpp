@@ -26,6 +26,7 @@ namespace {
 using testing_support::ChildEnding;
 using testing_support::Exists;
 using testing_support::FolderEntries;
+using testing_support::MarkAsHidden;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RunKilledAt;
@@ -61,10 +62,8 @@ void MakeFolder(const std::string& folder, std::size_t least) {
     WriteBytes(folder + "/f", "short");
     WriteBytes(folder + "/g", Pattern((3u << 20) + 11, 99));
     WriteBytes(folder + "/pelbo.log", "earlier\t\t\tline\r\n");
-    // The mark a killed trim's hidden file keeps: a time of last access no use gives.
     WriteBytes(folder + "/.n.pelbo", "left by a killed trim");
-    const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.n.pelbo").c_str(), mark, 0), 0);
+    MarkAsHidden(folder + "/.n.pelbo");
     ASSERT_EQ(::link((folder + "/b").c_str(), (folder + "/c").c_str()), 0);
     // What a trim killed right after its exchange of names leaves: the hidden name still on the
     // old file, which is the backup. Cleared by the next trim of a or h, unless a trim of the
@@ -345,8 +344,7 @@ TEST_F(FilesAtOnce, ALeftoverBesideAFileCopiedAheadIsCleared) {
         WriteBytes(folder + "/x", x);
         WriteBytes(folder + "/y", y);
         WriteBytes(folder + "/.y.pelbo", "left by a killed trim");
-        const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.y.pelbo").c_str(), mark, 0), 0);
+        MarkAsHidden(folder + "/.y.pelbo");
         Code::SetFilesAtOnce(4);
         Code::SetCopiesAheadFirst(true);  // y is copied ahead, not at its turn
         EXPECT_EQ(Trim(folder, {"x", "y"}, 1, 0), 0);

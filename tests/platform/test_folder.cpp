@@ -18,6 +18,7 @@ namespace {
 using platform::Folder;
 using testing_support::ErrorOf;
 using testing_support::Exists;
+using testing_support::MarkAsHidden;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
@@ -210,8 +211,7 @@ TEST_F(FolderSteps, TheFolderOfARunsOwnIsMadeAfreshOrNotAtAll) {
     // and the removal of its hidden name, whose backup holds it too.
     ASSERT_EQ(::mkdir("own", 0700), 0);
     WriteBytes("own/.new.pelbo", "new");
-    const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, "own/.new.pelbo", mark, 0), 0);
+    MarkAsHidden("own/.new.pelbo");
     WriteBytes("old.bak", "old");
     ASSERT_EQ(::link("old.bak", "own/.old.pelbo"), 0);
     EXPECT_TRUE(here.MakeOwnFolder("own").has_value());

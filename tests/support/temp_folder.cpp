@@ -82,6 +82,13 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
     }
 }
 
+void MarkAsHidden(const std::string& name) {
+    const timespec mark[2] = {{1, 314159265}, {0, UTIME_OMIT}};
+    if (::utimensat(AT_FDCWD, name.c_str(), mark, 0) != 0) {
+        throw std::runtime_error("cannot mark " + name);
+    }
+}
+
 std::string ReadBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     if (!in) {

@@ -30,6 +30,9 @@ private:
 void WriteBytes(const std::string& name, const std::string& bytes);
 std::string ReadBytes(const std::string& name);
 bool Exists(const std::string& name);
+// Gives the file `name` the mark of the program's hidden files, as a killed trim leaves it: a
+// time of last access no use gives.
+void MarkAsHidden(const std::string& name);
 
 // Every name in `folder`, dot files included.
 std::set<std::string> FolderEntries(const std::string& folder);
