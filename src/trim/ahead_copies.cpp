@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -20,10 +22,23 @@ namespace {
 // btrfs, where the disk sets the pace (see docs/performance.md).
 constexpr unsigned kMostAtOnce = 8;
 
-// Files under this size are small: one thread copies them, far ahead of the turn. Handed over
-// one at a time and by several threads, 10,000 files of 4 KiB took 1.5 times as long as at
-// their turns; one thread that keeps hundreds ahead took 0.7 times as long.
+// Files under this size are small: copied far ahead of the turn, as each of their steps
+// changes a folder and the changes of one folder pass one at a time. Handed over one at a
+// time, 10,000 files of 4 KiB took 1.5 times as long as at their turns; threads that keep
+// hundreds ahead took 0.7 times as long.
 constexpr std::int64_t kLeastLarge = std::int64_t{1} << 20;
+
+// With each thread's hidden files in a folder of its own, the turns' changes of the files'
+// folder set the pace: 10,000 files of 4 KiB on ext4 took 0.8 times as long with three threads
+// as with one, quiet and busy (two were slower busy, four no faster), and 0.7 times on XFS and
+// tmpfs. On btrfs, whose changes of names pass one at a time, one thread did best.
+constexpr std::size_t kSmallFileThreads = 3;
+
+std::size_t SmallFileThreads(const platform::Folder& folder, int atOnce) {
+    return folder.FoldersChangeAtOnce()
+               ? std::min(static_cast<std::size_t>(atOnce), kSmallFileThreads)
+               : std::size_t{1};
+}
 
 // How far ahead of the turn copies may go, in files per copy at once: enough that a copy is
 // always ready when its turn comes, few enough that the new files do not fill the disk (16
@@ -35,6 +50,12 @@ constexpr std::size_t kFilesAheadPerCopy = 2;
 // run room for its own files and for the larger copies.
 constexpr std::size_t kSmallFilesAhead = 512;
 constexpr std::int64_t kDescriptorsKept = 64;
+
+// A thread that has copied small files as far ahead as it may is woken once there is room
+// for this many more, and one with every copy made once it has this many old names to remove:
+// at every turn, the wake would cost the turn as much as a file's step.
+constexpr std::size_t kSmallFilesWoken = 32;
+constexpr std::size_t kOldNamesAtOnce = 32;
 
 std::size_t SmallFilesAhead() {
     const std::int64_t room = (platform::OpenFilesLimit() - kDescriptorsKept) / 2;
@@ -57,6 +78,35 @@ struct FileIdHash {
         return std::hash<std::uint64_t>()(id.inode) ^ (std::hash<std::uint64_t>()(id.device) << 1);
     }
 };
+
+// Enough names for a thread of its own to look at: a thread costs about as much to start as
+// a hundred first looks at names.
+constexpr std::size_t kNamesPerLooker = 1024;
+
+// The states of `names` in `folder`, looked at by up to `threads` threads: the first look at
+// a name not yet known searches the folder, which several threads may do at once.
+std::vector<std::optional<platform::FileState>> StatesOf(const platform::Folder& folder,
+                                                         const std::vector<std::string>& names,
+                                                         std::size_t threads) {
+    std::vector<std::optional<platform::FileState>> states(names.size());
+    const std::size_t parts = std::clamp(names.size() / kNamesPerLooker, std::size_t{1}, threads);
+    const auto lookAt = [&](std::size_t part) {
+        const std::size_t end = names.size() * (part + 1) / parts;
+        for (std::size_t index = names.size() * part / parts; index < end; ++index) {
+            states[index] = folder.StateOf(names[index]);
+        }
+    };
+    std::vector<std::jthread> lookers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            lookers.emplace_back(lookAt, part);
+        } catch (const std::system_error&) {
+            lookAt(part);  // no thread to be had: this one looks
+        }
+    }
+    lookAt(0);
+    return states;
+}
 
 // Which of `names`, in the states `states`, may be copied ahead: none that an earlier trim of
 // the run could change or keep locked, nor one whose trim could change another's.
@@ -97,6 +147,12 @@ constexpr std::size_t kNamesListedAtLeast = 64;
 // hidden name of the program's, so a selected file of that name is not copied ahead.
 constexpr const char* kOwnFolder = ".pelbo-ahead";
 
+// Each thread makes its hidden files in a folder of its own in that one, as a folder's
+// changes pass one at a time.
+std::string WorkerFolder(std::size_t number) {
+    return std::to_string(number + 1);
+}
+
 bool Unchanged(const platform::ByteReader& source) {
     try {
         return source.StateNow() == source.StateAtOpen();
@@ -135,10 +191,7 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
     std::vector<bool> ahead;
     if (anyAhead) {
         const platform::Folder& folder = RunFolder();
-        states.reserve(names.size());
-        for (const auto& name : names) {
-            states.push_back(folder.StateOf(name));
-        }
+        states = StatesOf(folder, names, static_cast<std::size_t>(atOnce));
         ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
     }
     // The slots are made once that look is over, in the memory it leaves: for a run of many
@@ -164,10 +217,9 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
             ++(slots_[index]->small ? smallCount : largeCount);
         }
     }
-    // Small files want one thread: several only queue for the folder, which each of their
-    // steps changes.
-    const auto threads = std::max(std::min(static_cast<std::size_t>(atOnce), largeCount),
-                                  std::size_t{smallCount > 0});
+    const auto threads =
+        std::max(std::min(static_cast<std::size_t>(atOnce), largeCount),
+                 smallCount > 0 ? SmallFileThreads(RunFolder(), atOnce) : std::size_t{0});
     window_ = static_cast<std::size_t>(atOnce) * kFilesAheadPerCopy;
     // Only a run that holds its folder's lock may clear what a killed one left there.
     if (threads > 0 && RunHoldsFolder()) {
@@ -177,19 +229,34 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
                                               kNamesListedAtLeast);
         }
     }
-    for (std::size_t thread = 0; thread < threads; ++thread) {
-        workers_.emplace_back([this] { Work(); });
+    for (std::size_t number = 0; number < threads; ++number) {
+        auto worker = std::make_unique<Worker>();
+        if (auto place = own_ ? own_->MakeOwnFolder(WorkerFolder(number)) : std::nullopt) {
+            worker->place.emplace(std::move(*place));
+        }
+        workers_.push_back(std::move(worker));
+    }
+    for (auto& worker : workers_) {
+        worker->thread = std::thread([this, &worker = *worker] { Work(worker); });
     }
 }
 
 AheadCopies::~AheadCopies() {
     Stop();
     for (auto& worker : workers_) {
-        worker.join();
+        worker->thread.join();
     }
     for (auto& slot : slots_) {
         if (slot->made) {
-            DeleteQuietly(Place(), slot->made->name);
+            DeleteQuietly(*slot->made->place, slot->made->name);
+        }
+    }
+    for (std::size_t number = 0; number < workers_.size(); ++number) {
+        Worker& worker = *workers_[number];
+        RemoveOldNames(worker, std::move(worker.oldNames));
+        if (worker.place) {
+            worker.place.reset();
+            own_->RemoveFolder(WorkerFolder(number));
         }
     }
     if (own_) {
@@ -198,8 +265,17 @@ AheadCopies::~AheadCopies() {
     }
 }
 
-const platform::Folder& AheadCopies::Place() const {
+const platform::Folder& AheadCopies::Place(const Worker& worker) const {
+    if (worker.place) {
+        return *worker.place;
+    }
     return own_ ? *own_ : RunFolder();
+}
+
+void AheadCopies::RemoveOldNames(const Worker& worker, std::vector<std::string> names) const {
+    for (const auto& name : names) {
+        DeleteQuietly(Place(worker), name);
+    }
 }
 
 void AheadCopies::Stop() {
@@ -207,7 +283,8 @@ void AheadCopies::Stop() {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    workToDo_.notify_all();
+    copyEnded_.notify_all();
 }
 
 AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>& made,
@@ -217,20 +294,24 @@ AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>
     }
     std::unique_lock lock(mutex_);
     turn_ = index;
-    changed_.notify_all();
+    if (sleeping_ > 0 && turn_ >= wakeAt_) {
+        workToDo_.notify_all();
+    }
     if (CopiesAheadFirstSet()) {
-        changed_.wait(lock, [&] { return idle_ == workers_.size(); });
+        copyEnded_.wait(lock, [&] { return idle_ == workers_.size(); });
     }
     Slot& slot = *slots_[index];
     // A file no copy has started on yet is done now, at its turn, rather than waited for.
+    awaited_ = index;
     while (slot.state == State::Copying) {
-        if (!changed_.wait_for(lock, std::chrono::milliseconds(10),
-                               [&] { return slot.state != State::Copying; })) {
+        if (!copyEnded_.wait_for(lock, std::chrono::milliseconds(10),
+                                 [&] { return slot.state != State::Copying; })) {
             lock.unlock();
             waiting();
             lock.lock();
         }
     }
+    awaited_ = kNone;
     const State state = std::exchange(slot.state, State::Taken);
     switch (state) {
         case State::Done:
@@ -239,7 +320,7 @@ AheadCopies::Turn AheadCopies::Take(std::size_t index, std::optional<NewContent>
             lock.unlock();
             // A file written to since its copy was made is copied again at its turn.
             if (!Unchanged(made->source)) {
-                DeleteQuietly(Place(), made->name);
+                DeleteQuietly(*made->place, made->name);
                 made.reset();
                 return Turn::Ordinary;
             }
@@ -280,42 +361,61 @@ std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>&
         if (next_ == slots_.size()) {
             return std::nullopt;
         }
-        if (next_ < turn_ + (slots_[next_]->small ? smallWindow_ : window_)) {
+        const bool small = slots_[next_]->small;
+        const std::size_t window = small ? smallWindow_ : window_;
+        if (next_ < turn_ + window) {
             slots_[next_]->state = State::Copying;
             return next_++;
         }
+        // Woken once the turns have made room for several copies, not at every turn.
+        wakeAt_ = next_ + std::min(window, small ? kSmallFilesWoken : std::size_t{1}) - window;
         ++idle_;
         if (CopiesAheadFirstSet()) {
-            changed_.notify_all();  // a turn may wait for every copy ahead to be made
+            copyEnded_.notify_all();  // a turn may wait for every copy ahead to be made
         }
-        changed_.wait(lock);
+        ++sleeping_;
+        workToDo_.wait(lock);
+        --sleeping_;
         --idle_;
     }
 }
 
-void AheadCopies::Work() {
+void AheadCopies::Work(Worker& worker) {
     std::unique_lock lock(mutex_);
     while (const auto index = NextToCopy(lock)) {
+        std::vector<std::string> oldNames = std::exchange(worker.oldNames, {});
         lock.unlock();
-        Copy(*slots_[*index]);
+        RemoveOldNames(worker, std::move(oldNames));
+        Copy(*index, worker);
         lock.lock();
     }
     ++idle_;
-    lock.unlock();
     if (CopiesAheadFirstSet()) {
-        changed_.notify_all();
+        copyEnded_.notify_all();
+    }
+    // With its copies made, the worker still removes the old names the turns leave it, a few
+    // at a time, until the run ends.
+    worker.copiesMade = true;
+    while (!stop_) {
+        workToDo_.wait(lock, [&] { return stop_ || worker.oldNames.size() >= kOldNamesAtOnce; });
+        std::vector<std::string> oldNames = std::exchange(worker.oldNames, {});
+        lock.unlock();
+        RemoveOldNames(worker, std::move(oldNames));
+        lock.lock();
     }
 }
 
 // Copies one file ahead; on any failure nothing of the copy is left, and the file is done the
 // ordinary way at its turn, which tells the failure should it come again.
-void AheadCopies::Copy(Slot& slot) {
+void AheadCopies::Copy(std::size_t index, Worker& worker) {
+    Slot& slot = *slots_[index];
+    const platform::Folder& place = Place(worker);
     std::optional<NewContent> made;
     std::unique_ptr<NewContent> kept;
     State end = State::Failed;
     try {
         const bool nothingBeside = dotted_ && !dotted_->contains(HiddenName(slot.name, 0));
-        made = WriteAhead(slot.name, skipCount_, cropLength_, Place(), nothingBeside,
+        made = WriteAhead(slot.name, skipCount_, cropLength_, place, nothingBeside,
                           [&](std::int64_t done, std::int64_t toCopy) {
                               slot.toCopy = toCopy;
                               slot.done = done;
@@ -325,11 +425,19 @@ void AheadCopies::Copy(Slot& slot) {
                           });
         // The name led elsewhere when the run started: that file is for its turn to find.
         if (made && made->source.Id() == slot.id) {
+            made->removeLater = [this, &worker](const std::string& name) {
+                std::unique_lock lock(mutex_);
+                worker.oldNames.push_back(name);
+                if (worker.copiesMade && worker.oldNames.size() == kOldNamesAtOnce) {
+                    lock.unlock();
+                    workToDo_.notify_all();
+                }
+            };
             kept = std::make_unique<NewContent>(std::move(*made));
             made.reset();
             end = State::Done;
         } else if (made) {
-            DeleteQuietly(Place(), made->name);
+            DeleteQuietly(place, made->name);
             made.reset();
         }
     } catch (const platform::Error& error) {
@@ -337,15 +445,19 @@ void AheadCopies::Copy(Slot& slot) {
     } catch (...) {
         end = State::Failed;
         if (made) {  // no memory to keep it in
-            DeleteQuietly(Place(), made->name);
+            DeleteQuietly(place, made->name);
         }
     }
+    bool awaited = false;
     {
         const std::lock_guard lock(mutex_);
         slot.made = std::move(kept);
         slot.state = end;
+        awaited = awaited_ == index;
     }
-    changed_.notify_all();
+    if (awaited) {
+        copyEnded_.notify_all();
+    }
 }
 
 }  // namespace Code

@@ -76,11 +76,21 @@ private:
         std::atomic<std::int64_t> toCopy{0};
     };
 
-    void Work();
+    struct Worker {
+        // Its folder in the run's own, where one could be made.
+        std::optional<platform::Folder> place;
+        // Hidden names there that the turns left holding old files beside their backups.
+        std::vector<std::string> oldNames;
+        bool copiesMade = false;  // it has nothing more to copy
+        std::thread thread;
+    };
+
+    void Work(Worker& worker);
     std::optional<std::size_t> NextToCopy(std::unique_lock<std::mutex>& lock);
-    void Copy(Slot& slot);
-    // Where the copies ahead make their hidden files.
-    const platform::Folder& Place() const;
+    void Copy(std::size_t index, Worker& worker);
+    // Where `worker` makes its hidden files.
+    const platform::Folder& Place(const Worker& worker) const;
+    void RemoveOldNames(const Worker& worker, std::vector<std::string> names) const;
 
     const std::int32_t skipCount_;
     const std::int32_t cropLength_;
@@ -94,13 +104,18 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     std::size_t window_ = 0;       // how far ahead of the turn copies go
     std::size_t smallWindow_ = 0;  // and copies of small files
+    static constexpr std::size_t kNone = ~std::size_t{0};
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable workToDo_;   // for the workers: the turns moved on, or Stop()
+    std::condition_variable copyEnded_;  // for the turn: its copy ended, or Stop()
     std::size_t turn_ = 0;
     std::size_t next_ = 0;
+    std::size_t awaited_ = kNone;  // the file whose copy the turn waits for
+    std::size_t wakeAt_ = 0;       // the turn at which the sleeping workers are woken
     std::atomic<bool> stop_{false};
-    std::size_t idle_ = 0;  // workers with nothing to copy now, or none left
-    std::vector<std::thread> workers_;
+    std::size_t idle_ = 0;      // workers with nothing to copy now, or none left
+    std::size_t sleeping_ = 0;  // workers waiting for the turns to move on
+    std::vector<std::unique_ptr<Worker>> workers_;
 };
 
 }  // namespace Code

@@ -98,6 +98,7 @@ std::string BackupNameOf(const std::string& fileName, std::int32_t skipCount) {
 void PutInPlaceAndLog(const platform::Folder& folder, platform::ByteReader& source,
                       const std::string& fileName, const std::string& backupName,
                       const platform::Folder& place, const std::string& newName,
+                      const std::function<void(const std::string&)>& removeLater,
                       TrimOutcome trimResult, std::int64_t count, RunLog& log, bool trimmingTheLog,
                       TrimReport* report) {
     // An older backup goes only while the file is still there whole under its own name:
@@ -114,7 +115,8 @@ void PutInPlaceAndLog(const platform::Folder& folder, platform::ByteReader& sour
         clearBackup();  // the file stays as it is, and no backup remains
     } else {
         try {
-            backup = PutInPlace(folder, source, place, newName, fileName, backupName, clearBackup);
+            backup = PutInPlace(folder, source, place, newName, fileName, backupName, clearBackup,
+                                removeLater);
         } catch (...) {
             DeleteQuietly(place, newName);
             throw;
@@ -191,8 +193,8 @@ bool ProcessFile(std::string& fileName, std::int32_t& skipCount, std::int32_t& c
             folder, folder, false, source, fileName, backupName,
             [&](platform::ByteWriter& target) { CopyKeptBytes(source, skipCount, count, target); });
     }
-    PutInPlaceAndLog(folder, source, fileName, backupName, folder, newName, trimResult, count, log,
-                     trimmingTheLog, report);
+    PutInPlaceAndLog(folder, source, fileName, backupName, folder, newName, {}, trimResult, count,
+                     log, trimmingTheLog, report);
     return true;
 }
 
@@ -213,7 +215,8 @@ std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t s
                             platform::CopyBytes(source, skipCount, count, target,
                                                 [&](std::int64_t done) { onCopy(done, count); });
                         });
-    return NewContent{std::move(source), &place, std::move(newName), outcome, count, cropLength};
+    return NewContent{std::move(source), &place, std::move(newName), outcome, count,
+                      cropLength,        {}};
 }
 
 bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLength,
@@ -235,7 +238,7 @@ bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLeng
     }
     cropLength = made.cropLength;
     PutInPlaceAndLog(folder, made.source, fileName, fileName + ".bak", *made.place, made.name,
-                     made.outcome, made.count, *log, trimmingTheLog, report);
+                     made.removeLater, made.outcome, made.count, *log, trimmingTheLog, report);
     return true;
 }
 

@@ -49,6 +49,20 @@ bool SwapInPlace(const platform::Folder& folder, const platform::Folder& newFold
     return swapped;
 }
 
+// The hidden name that holds the old file beside its backup after an exchange goes now, or
+// where `removeLater` takes it, when that suits.
+void RemoveOldName(const platform::Folder& folder, const std::string& name,
+                   const std::function<void(const std::string&)>& removeLater) noexcept {
+    try {
+        if (removeLater) {
+            removeLater(name);
+            return;
+        }
+    } catch (...) {
+    }
+    DeleteQuietly(folder, name);
+}
+
 }  // namespace
 
 void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept {
@@ -64,7 +78,8 @@ void DeleteQuietly(const platform::Folder& folder, const std::string& name) noex
 platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader& old,
                             const platform::Folder& newFolder, const std::string& newName,
                             const std::string& fileName, const std::string& backupName,
-                            const std::function<void()>& clearBackup) {
+                            const std::function<void()>& clearBackup,
+                            const std::function<void(const std::string&)>& removeLater) {
     // A hard link gives the old file its backup name beside its own; one exchange of names
     // then puts the new file in its place, and the hidden name, which the old file then
     // holds beside its backup name, goes. Not a rename over the old name: ext4 and btrfs
@@ -72,10 +87,10 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
     // than the copy itself. Where the exchange is refused, that rename.
     if (WithFreeBackupName([&] { return folder.Link(fileName, backupName); }, clearBackup) ==
         Naming::Done) {
+        bool exchanged = false;
         try {
-            if (folder.Exchange(newFolder, newName, fileName)) {
-                DeleteQuietly(newFolder, newName);
-            } else {
+            exchanged = folder.Exchange(newFolder, newName, fileName);
+            if (!exchanged) {
                 folder.Replace(newFolder, newName, fileName);
             }
         } catch (...) {
@@ -83,6 +98,9 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
                 DeleteQuietly(folder, backupName);
             }
             throw;
+        }
+        if (exchanged) {
+            RemoveOldName(newFolder, newName, removeLater);
         }
         return old.Id();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,9 @@ struct NewContent {
     TrimOutcome outcome = TrimProcessed;
     std::int64_t count = 0;       // the bytes kept
     std::int32_t cropLength = 0;  // as PlanTrim left it
+    // Given the hidden name once the old file holds it beside its backup name, to remove it
+    // later; without it the name is removed at once.
+    std::function<void(const std::string&)> removeLater;
 };
 
 // Opens `fileName` in the run's folder, locked, and writes its new content under a hidden

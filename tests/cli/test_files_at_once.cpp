@@ -40,6 +40,19 @@ const std::vector<std::string> kNames = {"a", "a.bak",    "b", "c",       "d",  
                                          "f", "g",        "h", "h.bak",   "h.bak.bak", "pelbo.log",
                                          "m", ".m.pelbo", "n", ".n.pelbo"};
 
+// Whether a copy ahead lies under `hiddenName` in the folder of the run's own in `folder`, in
+// the folder of any of its threads.
+bool CopiedAhead(const std::string& folder, const std::string& hiddenName) {
+    std::error_code error;
+    for (const auto& thread :
+         std::filesystem::directory_iterator(folder + "/.pelbo-ahead", error)) {
+        if (Exists(thread.path().string() + "/" + hiddenName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // PatternBytes, made once for each length and seed: the tests fill many folders alike.
 const std::string& Pattern(std::size_t length, unsigned seed) {
     static std::map<std::pair<std::size_t, unsigned>, std::string> made;
@@ -276,7 +289,7 @@ TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
     // As x is put in place, y is appended to once its copy ahead has begun.
     platform::faults::ActAt(platform::faults::Step::Rename, [] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!Exists("a/.pelbo-ahead/.y.pelbo") && std::chrono::steady_clock::now() < until) {
+        while (!CopiedAhead("a", ".y.pelbo") && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::ofstream("a/y", std::ios::binary | std::ios::app) << "more";
@@ -288,9 +301,9 @@ TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
     EXPECT_EQ(ReadBytes("a/y.bak"), y + "more");
 }
 
-// The hidden files of the copies ahead lie in a folder of the run's own, which is gone when the
-// run ends; where a file of the user's has that folder's name, they lie beside the files, and
-// the user's file stays as it is.
+// The hidden files of the copies ahead lie in a folder of the run's own, in the folder of the
+// thread that copies them, and are gone when the run ends; where a file of the user's has that
+// folder's name, they lie beside the files, and the user's file stays as it is.
 TEST_F(FilesAtOnce, CopiesAheadMakeTheirHiddenFilesInAFolderOfTheRunsOwn) {
     for (const bool nameTaken : {false, true}) {
         SCOPED_TRACE(nameTaken ? "the name taken" : "the name free");
@@ -303,19 +316,23 @@ TEST_F(FilesAtOnce, CopiesAheadMakeTheirHiddenFilesInAFolderOfTheRunsOwn) {
         if (nameTaken) {
             WriteBytes(folder + "/.pelbo-ahead", "the user's");
         }
-        const std::string expected = folder + (nameTaken ? "/.y.pelbo" : "/.pelbo-ahead/.y.pelbo");
+        const auto made = [&] {
+            return nameTaken ? Exists(folder + "/.y.pelbo") && !CopiedAhead(folder, ".y.pelbo")
+                             : CopiedAhead(folder, ".y.pelbo") && !Exists(folder + "/.y.pelbo");
+        };
         bool seen = false;
         Code::SetFilesAtOnce(4);
         // As x is put in place, y's copy ahead is made or under way.
         platform::faults::ActAt(platform::faults::Step::Rename, [&] {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!(seen = Exists(expected)) && std::chrono::steady_clock::now() < until) {
+            while (!(seen = made()) && std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         EXPECT_EQ(Trim(folder, {"x", "y"}, 1, 0), 0);
         platform::faults::Clear();
-        EXPECT_TRUE(seen) << expected << " was never made";
+        EXPECT_TRUE(seen) << "y's hidden file was never made "
+                          << (nameTaken ? "beside it" : "in the run's own folder");
         EXPECT_EQ(ReadBytes(folder + "/x"), x.substr(1));
         EXPECT_EQ(ReadBytes(folder + "/y"), y.substr(1));
         EXPECT_EQ(ReadBytes(folder + "/y.bak"), y);
@@ -353,6 +370,28 @@ TEST_F(FilesAtOnce, ALeftoverBesideAFileCopiedAheadIsCleared) {
         EXPECT_EQ(ReadBytes(folder + "/y"), y.substr(1));
         EXPECT_EQ(ReadBytes(folder + "/y.bak"), y);
     }
+}
+
+// Many small files, more than are copied ahead at a time: each is trimmed, and once the run
+// ends its old file is its backup alone; nothing else of the run stays.
+TEST_F(FilesAtOnce, ManySmallFilesLeaveTheirBackupsAndNothingElse) {
+    ASSERT_EQ(::mkdir("a", 0700), 0);
+    std::vector<std::string> names;
+    std::set<std::string> expected = {"pelbo.log"};
+    for (int i = 0; i < 1500; ++i) {
+        names.emplace_back("f").append(std::to_string(i));
+        WriteBytes("a/" + names.back(), "0123456789" + std::to_string(i));
+        expected.insert({names.back(), names.back() + ".bak"});
+    }
+    Code::SetFilesAtOnce(4);
+    EXPECT_EQ(Trim("a", names, 4, 0), 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(ReadBytes("a/" + names[i]), "456789" + std::to_string(i)) << names[i];
+        struct stat backup {};
+        ASSERT_EQ(::stat(("a/" + names[i] + ".bak").c_str(), &backup), 0) << names[i];
+        ASSERT_EQ(backup.st_nlink, 1u) << names[i] << "'s old file has another name still";
+    }
+    EXPECT_EQ(FolderEntries("a"), expected);
 }
 
 // Small files ready ahead hold a descriptor each until their turn: under a low limit of open

@@ -287,7 +287,10 @@ strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":delay_enter=4000
     env -u DISPLAY QT_QPA_PLATFORM=xcb "$no_leak_check" nohup "$program" --skip 10 a b >"$work/out" 2>"$work/err" &
 tracer=$!
 # a is copied at its turn or, when the thread that copies ahead takes it first, ahead.
-poll "$TEST_WAIT" test -s .a.pelbo -o -s .pelbo-ahead/.a.pelbo || fail "the copy did not start"
+copy_started() {
+    [ -s .a.pelbo ] || [ -n "$(find .pelbo-ahead -name .a.pelbo -size +0 2>/dev/null)" ]
+}
+poll "$TEST_WAIT" copy_started || fail "the copy did not start"
 child="$(cat /proc/"$tracer"/task/*/children)"
 kill -INT "$child"
 kill -HUP "$child"

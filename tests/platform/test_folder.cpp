@@ -193,9 +193,9 @@ TEST_F(FolderSteps, NamingStepsTakeTheirFirstNameFromAnotherFolder) {
 }
 
 // The folder of a run's own is made empty and for this user alone. One a killed run left is
-// cleared of what runs leave there, marked new files and second names of old files, and made
-// afresh; one holding anything else, a file of someone else's or with other rights stays as
-// it is, and none is made.
+// cleared of what runs leave there, marked new files and second names of old files, also in
+// the folders of its own in it, and made afresh; one holding anything else, a file of someone
+// else's or with other rights stays as it is, and none is made.
 TEST_F(FolderSteps, TheFolderOfARunsOwnIsMadeAfreshOrNotAtAll) {
     const Folder here = Folder::Current();
     auto own = here.MakeOwnFolder("own");
@@ -219,6 +219,35 @@ TEST_F(FolderSteps, TheFolderOfARunsOwnIsMadeAfreshOrNotAtAll) {
     EXPECT_FALSE(Exists("own/.old.pelbo"));
     EXPECT_EQ(ReadBytes("old.bak"), "old");
     here.RemoveFolder("own");
+
+    // Left in the folders of its own that the run made in it, one for each thread.
+    ASSERT_EQ(::mkdir("own", 0700), 0);
+    ASSERT_EQ(::mkdir("own/1", 0700), 0);
+    ASSERT_EQ(::mkdir("own/2", 0700), 0);
+    WriteBytes("own/1/.new.pelbo", "new");
+    MarkAsHidden("own/1/.new.pelbo");
+    ASSERT_EQ(::link("old.bak", "own/2/.old.pelbo"), 0);
+    EXPECT_TRUE(here.MakeOwnFolder("own").has_value());
+    EXPECT_FALSE(Exists("own/1"));
+    EXPECT_FALSE(Exists("own/2"));
+    EXPECT_EQ(ReadBytes("old.bak"), "old");
+    here.RemoveFolder("own");
+
+    // In one of those, a file with no other name, or a folder that is not of the run's own:
+    // everything stays.
+    for (const mode_t mode : {0700u, 0755u}) {
+        ASSERT_EQ(::mkdir("own", 0700), 0);
+        ASSERT_EQ(::mkdir("own/1", mode), 0);
+        WriteBytes("own/1/.only.pelbo", "only");
+        if (mode == 0755) {
+            MarkAsHidden("own/1/.only.pelbo");
+        }
+        EXPECT_FALSE(here.MakeOwnFolder("own").has_value());
+        EXPECT_EQ(ReadBytes("own/1/.only.pelbo"), "only");
+        ASSERT_EQ(::unlink("own/1/.only.pelbo"), 0);
+        ASSERT_EQ(::rmdir("own/1"), 0);
+        ASSERT_EQ(::rmdir("own"), 0);
+    }
 
     // A file with no other name, unmarked: it may be all that is left of something.
     ASSERT_EQ(::mkdir("own", 0700), 0);

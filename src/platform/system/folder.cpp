@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "hidden_mark.h"
@@ -166,9 +167,10 @@ bool OwnFolder(const struct stat& info) {
 
 // Removes the folder `name` in `parent` that a killed run left, with the names the program
 // leaves in one: its marked new files, and second names of old files (whose backups hold them
-// under their own names). True when no such folder is there any more; a folder of someone
-// else's, or one that holds anything else, stays.
-bool ClearLeftoverFolder(int parent, const std::string& name) {
+// under their own names), and with `depth` above 0, folders of its own in it, cleared alike.
+// True when no such folder is there any more; a folder of someone else's, or one that holds
+// anything else, stays.
+bool ClearLeftoverFolder(int parent, const std::string& name, int depth) {
     struct stat info {};
     if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT;
@@ -182,10 +184,16 @@ bool ClearLeftoverFolder(int parent, const std::string& name) {
     }
     const int fd = ::dirfd(listing.get());
     while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view entryName = entry->d_name;
         struct stat file {};
-        if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(file.st_mode) && (Marked(file) || file.st_nlink > 1)) {
+        if (entryName == "." || entryName == ".." ||
+            ::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISREG(file.st_mode) && (Marked(file) || file.st_nlink > 1)) {
             ::unlinkat(fd, entry->d_name, 0);
+        } else if (depth > 0 && S_ISDIR(file.st_mode)) {
+            ClearLeftoverFolder(fd, entry->d_name, depth - 1);
         }
     }
     return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
@@ -285,7 +293,7 @@ std::optional<FileState> Folder::StateOf(const std::string& name) const {
     return platform::StateOf(info);
 }
 
-bool Folder::OnLocalFileSystem() const {
+std::optional<std::int64_t> Folder::FileSystemType() const {
     struct statfs info {};
     const int fd = fd_ == AT_FDCWD ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : fd_;
     const bool known = fd >= 0 && ::fstatfs(fd, &info) == 0;
@@ -293,13 +301,28 @@ bool Folder::OnLocalFileSystem() const {
         ::close(fd);
     }
     if (!known) {
-        return false;
+        return std::nullopt;
     }
-    switch (info.f_type) {
+    return static_cast<std::int64_t>(info.f_type);
+}
+
+bool Folder::OnLocalFileSystem() const {
+    switch (FileSystemType().value_or(0)) {
         case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
         case XFS_SUPER_MAGIC:
         case BTRFS_SUPER_MAGIC:
         case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Folder::FoldersChangeAtOnce() const {
+    switch (FileSystemType().value_or(0)) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
         case TMPFS_MAGIC:
             return true;
         default:
@@ -436,7 +459,8 @@ void Folder::Unmark(const std::string& name) const noexcept {
 }
 
 std::optional<Folder> Folder::MakeOwnFolder(const std::string& name) const {
-    if (!ClearLeftoverFolder(fd_, name) || ::mkdirat(fd_, name.c_str(), 0700) != 0) {
+    // A run's own folder holds at most one more level of folders of its own.
+    if (!ClearLeftoverFolder(fd_, name, 1) || ::mkdirat(fd_, name.c_str(), 0700) != 0) {
         return std::nullopt;
     }
     Folder own(::openat(fd_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -54,6 +55,10 @@ public:
     // XFS, btrfs, F2FS, tmpfs), where several copies at once each go at the speed of one;
     // false for FUSE, network and any other file system.
     bool OnLocalFileSystem() const;
+    // Whether changes of names in different folders of this file system go at once, each
+    // folder's one at a time (ext4, XFS, tmpfs); false where they pass one at a time for the
+    // whole file system (btrfs, whose tree of names they all change) or that is not known.
+    bool FoldersChangeAtOnce() const;
 
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
     // regular file at `name` is refused with 75 "Path/File access error", and so is a file
@@ -109,8 +114,9 @@ public:
 
     // Makes the folder `name` here for the hidden files of a run, this user's alone, empty; a
     // folder of that name left by a killed run (this user's, and no one else's rights on it)
-    // is cleared first of what the program leaves there, its marked new files and names of
-    // old files that have other names too, and made afresh. Nothing comes back where that
+    // is cleared first of what the program leaves there, its marked new files, names of old
+    // files that have other names too and folders of its own made in it (cleared alike), and
+    // made afresh. Nothing comes back where that
     // cannot be, and anything else at that name stays as it is. Only for the run that holds
     // this folder's lock.
     std::optional<Folder> MakeOwnFolder(const std::string& name) const;
@@ -122,6 +128,7 @@ public:
 private:
     explicit Folder(int fd) : fd_(fd) {}
     bool LogOfThisFolder(const std::string& name, const struct stat& log) const;
+    std::optional<std::int64_t> FileSystemType() const;
     int fd_;
 };
 
