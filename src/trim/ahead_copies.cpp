@@ -231,6 +231,7 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
     }
     for (std::size_t number = 0; number < threads; ++number) {
         auto worker = std::make_unique<Worker>();
+        worker->number = number;
         if (auto place = own_ ? own_->MakeOwnFolder(WorkerFolder(number)) : std::nullopt) {
             worker->place.emplace(std::move(*place));
         }
@@ -246,18 +247,19 @@ AheadCopies::~AheadCopies() {
     for (auto& worker : workers_) {
         worker->thread.join();
     }
+    bool hiddenLeft = false;
     for (auto& slot : slots_) {
         if (slot->made) {
             DeleteQuietly(*slot->made->place, slot->made->name);
+            hiddenLeft = true;
         }
     }
-    for (std::size_t number = 0; number < workers_.size(); ++number) {
-        Worker& worker = *workers_[number];
-        RemoveOldNames(worker, std::move(worker.oldNames));
-        if (worker.place) {
-            worker.place.reset();
-            own_->RemoveFolder(WorkerFolder(number));
+    for (auto& worker : workers_) {
+        if (worker->place && (!worker->oldNames.empty() || hiddenLeft)) {
+            RemoveOldNames(*worker, std::move(worker->oldNames));
+            own_->RemoveFolder(WorkerFolder(worker->number));
         }
+        worker->place.reset();
     }
     if (own_) {
         own_.reset();
@@ -396,12 +398,19 @@ void AheadCopies::Work(Worker& worker) {
     // With its copies made, the worker still removes the old names the turns leave it, a few
     // at a time, until the run ends.
     worker.copiesMade = true;
-    while (!stop_) {
+    for (bool last = false; !last;) {
         workToDo_.wait(lock, [&] { return stop_ || worker.oldNames.size() >= kOldNamesAtOnce; });
+        last = stop_;
         std::vector<std::string> oldNames = std::exchange(worker.oldNames, {});
         lock.unlock();
         RemoveOldNames(worker, std::move(oldNames));
         lock.lock();
+    }
+    // Its folder goes now, beside the other workers' (each removal takes milliseconds, as the
+    // kernel forgets every name the folder had); one that still holds a file stays for the end.
+    lock.unlock();
+    if (worker.place) {
+        own_->RemoveFolder(WorkerFolder(worker.number));
     }
 }
 

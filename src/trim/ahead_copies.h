@@ -77,6 +77,7 @@ private:
     };
 
     struct Worker {
+        std::size_t number = 0;
         // Its folder in the run's own, where one could be made.
         std::optional<platform::Folder> place;
         // Hidden names there that the turns left holding old files beside their backups.
