@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -108,20 +109,32 @@ std::vector<std::optional<platform::FileState>> StatesOf(const platform::Folder&
     return states;
 }
 
+struct AheadPlan {
+    std::vector<bool> ahead;  // may be copied ahead
+    std::vector<bool> again;  // the file is given again later, under this name or another
+};
+
 // Which of `names`, in the states `states`, may be copied ahead: none that an earlier trim of
 // the run could change or keep locked, nor one whose trim could change another's.
-std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
-                             const std::vector<std::optional<platform::FileState>>& states,
-                             const std::optional<platform::FileState>& log) {
+AheadPlan MayGoAhead(const std::vector<std::string>& names,
+                     const std::vector<std::optional<platform::FileState>>& states,
+                     const std::optional<platform::FileState>& log) {
     const std::unordered_set<std::string> selected(names.begin(), names.end());
     const bool hiddenSelected = std::any_of(names.begin(), names.end(), LooksHidden);
-    std::unordered_set<platform::FileId, FileIdHash> seen;
-    std::vector<bool> ahead(names.size(), false);
+    std::unordered_map<platform::FileId, std::size_t, FileIdHash> first;
+    AheadPlan plan{std::vector<bool>(names.size(), false), std::vector<bool>(names.size(), false)};
     for (std::size_t index = 0; index < names.size(); ++index) {
         const std::string& name = names[index];
         const auto& state = states[index];
-        if (!state || !seen.insert(state->id).second || (log && state->id == log->id) ||
-            LooksHidden(name) || selected.contains(name + ".bak")) {
+        if (!state) {
+            continue;
+        }
+        if (const auto [at, isNew] = first.try_emplace(state->id, index); !isNew) {
+            plan.again[at->second] = true;
+            continue;
+        }
+        if ((log && state->id == log->id) || LooksHidden(name) ||
+            selected.contains(name + ".bak")) {
             continue;
         }
         if (EndsWith(name, ".bak") && selected.contains(name.substr(0, name.size() - 4))) {
@@ -131,9 +144,9 @@ std::vector<bool> MayGoAhead(const std::vector<std::string>& names,
         for (int choice = 0; hiddenSelected && choice < HiddenNameCount; ++choice) {
             hiddenNameSelected = hiddenNameSelected || selected.contains(HiddenName(name, choice));
         }
-        ahead[index] = !hiddenNameSelected;
+        plan.ahead[index] = !hiddenNameSelected;
     }
-    return ahead;
+    return plan;
 }
 
 // A folder of at most this many names for each file copied ahead is listed once, rather than
@@ -188,11 +201,11 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
     : skipCount_(skipCount), cropLength_(cropLength) {
     const bool anyAhead = atOnce > 1 && names.size() > 1;
     std::vector<std::optional<platform::FileState>> states;
-    std::vector<bool> ahead;
+    AheadPlan plan;
     if (anyAhead) {
         const platform::Folder& folder = RunFolder();
         states = StatesOf(folder, names, static_cast<std::size_t>(atOnce));
-        ahead = MayGoAhead(names, states, folder.StateOf(LogFileName));
+        plan = MayGoAhead(names, states, folder.StateOf(LogFileName));
     }
     // The slots are made once that look is over, in the memory it leaves: for a run of many
     // small files the two together would double what the run holds at its start.
@@ -210,9 +223,10 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
     for (std::size_t index = 0; index < names.size(); ++index) {
         if (states[index]) {
             slots_[index]->id = states[index]->id;
+            slots_[index]->givenAgain = plan.again[index];
             slots_[index]->small = states[index]->length < kLeastLarge;
         }
-        if (ahead[index] && (!slots_[index]->small || smallWindow_ > 0)) {
+        if (plan.ahead[index] && (!slots_[index]->small || smallWindow_ > 0)) {
             slots_[index]->state = State::Waiting;
             ++(slots_[index]->small ? smallCount : largeCount);
         }
@@ -255,8 +269,9 @@ AheadCopies::~AheadCopies() {
         }
     }
     for (auto& worker : workers_) {
-        if (worker->place && (!worker->oldNames.empty() || hiddenLeft)) {
-            RemoveOldNames(*worker, std::move(worker->oldNames));
+        const bool namesLeft = !worker->left.names.empty();
+        RemoveOldNames(*worker, std::move(worker->left));
+        if (worker->place && (namesLeft || hiddenLeft)) {
             own_->RemoveFolder(WorkerFolder(worker->number));
         }
         worker->place.reset();
@@ -274,10 +289,11 @@ const platform::Folder& AheadCopies::Place(const Worker& worker) const {
     return own_ ? *own_ : RunFolder();
 }
 
-void AheadCopies::RemoveOldNames(const Worker& worker, std::vector<std::string> names) const {
-    for (const auto& name : names) {
+void AheadCopies::RemoveOldNames(const Worker& worker, Left left) const {
+    for (const auto& name : left.names) {
         DeleteQuietly(Place(worker), name);
     }
+    left.sources.clear();  // each closed, its lock let go
 }
 
 void AheadCopies::Stop() {
@@ -385,9 +401,9 @@ std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>&
 void AheadCopies::Work(Worker& worker) {
     std::unique_lock lock(mutex_);
     while (const auto index = NextToCopy(lock)) {
-        std::vector<std::string> oldNames = std::exchange(worker.oldNames, {});
+        Left left = std::exchange(worker.left, {});
         lock.unlock();
-        RemoveOldNames(worker, std::move(oldNames));
+        RemoveOldNames(worker, std::move(left));
         Copy(*index, worker);
         lock.lock();
     }
@@ -399,11 +415,11 @@ void AheadCopies::Work(Worker& worker) {
     // at a time, until the run ends.
     worker.copiesMade = true;
     for (bool last = false; !last;) {
-        workToDo_.wait(lock, [&] { return stop_ || worker.oldNames.size() >= kOldNamesAtOnce; });
+        workToDo_.wait(lock, [&] { return stop_ || worker.left.names.size() >= kOldNamesAtOnce; });
         last = stop_;
-        std::vector<std::string> oldNames = std::exchange(worker.oldNames, {});
+        Left left = std::exchange(worker.left, {});
         lock.unlock();
-        RemoveOldNames(worker, std::move(oldNames));
+        RemoveOldNames(worker, std::move(left));
         lock.lock();
     }
     // Its folder goes now, beside the other workers' (each removal takes milliseconds, as the
@@ -436,12 +452,20 @@ void AheadCopies::Copy(std::size_t index, Worker& worker) {
         if (made && made->source.Id() == slot.id) {
             made->removeLater = [this, &worker](const std::string& name) {
                 std::unique_lock lock(mutex_);
-                worker.oldNames.push_back(name);
-                if (worker.copiesMade && worker.oldNames.size() == kOldNamesAtOnce) {
+                worker.left.names.push_back(name);
+                if (worker.copiesMade && worker.left.names.size() == kOldNamesAtOnce) {
                     lock.unlock();
                     workToDo_.notify_all();
                 }
             };
+            // A file no later turn opens again may stay open, and locked, a little longer: its
+            // close is one step less for the turn.
+            if (!slot.givenAgain) {
+                made->closeLater = [this, &worker](platform::ByteReader&& source) {
+                    const std::lock_guard lock(mutex_);
+                    worker.left.sources.push_back(std::move(source));
+                };
+            }
             kept = std::make_unique<NewContent>(std::move(*made));
             made.reset();
             end = State::Done;

@@ -68,7 +68,8 @@ private:
         std::string name;
         std::optional<platform::FileId> id;
         State state = State::NotAhead;
-        bool small = false;  // under 1 MiB when the run started
+        bool small = false;       // under 1 MiB when the run started
+        bool givenAgain = false;  // a later turn opens the same file
         // Held apart, as only the files copied ahead and not yet taken have one: a run keeps a
         // slot for every file it was given.
         std::unique_ptr<NewContent> made;
@@ -76,12 +77,17 @@ private:
         std::atomic<std::int64_t> toCopy{0};
     };
 
+    // What the turns leave a worker to do when it suits: hidden names in its folder that hold
+    // old files beside their backups, to remove, and files put in place, to close.
+    struct Left {
+        std::vector<std::string> names;
+        std::vector<platform::ByteReader> sources;
+    };
     struct Worker {
         std::size_t number = 0;
         // Its folder in the run's own, where one could be made.
         std::optional<platform::Folder> place;
-        // Hidden names there that the turns left holding old files beside their backups.
-        std::vector<std::string> oldNames;
+        Left left;
         bool copiesMade = false;  // it has nothing more to copy
         std::thread thread;
     };
@@ -91,7 +97,7 @@ private:
     void Copy(std::size_t index, Worker& worker);
     // Where `worker` makes its hidden files.
     const platform::Folder& Place(const Worker& worker) const;
-    void RemoveOldNames(const Worker& worker, std::vector<std::string> names) const;
+    void RemoveOldNames(const Worker& worker, Left left) const;
 
     const std::int32_t skipCount_;
     const std::int32_t cropLength_;

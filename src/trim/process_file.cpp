@@ -215,8 +215,12 @@ std::optional<NewContent> WriteAhead(const std::string& fileName, std::int32_t s
                             platform::CopyBytes(source, skipCount, count, target,
                                                 [&](std::int64_t done) { onCopy(done, count); });
                         });
-    return NewContent{std::move(source), &place, std::move(newName), outcome, count,
-                      cropLength,        {}};
+    return NewContent{.source = std::move(source),
+                      .place = &place,
+                      .name = std::move(newName),
+                      .outcome = outcome,
+                      .count = count,
+                      .cropLength = cropLength};
 }
 
 bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLength,
@@ -239,6 +243,13 @@ bool ProcessFile(std::string& fileName, NewContent& made, std::int32_t& cropLeng
     cropLength = made.cropLength;
     PutInPlaceAndLog(folder, made.source, fileName, fileName + ".bak", *made.place, made.name,
                      made.removeLater, made.outcome, made.count, *log, trimmingTheLog, report);
+    if (made.closeLater) {
+        try {
+            made.closeLater(std::move(made.source));
+        } catch (...) {
+            // No room to keep it in: it closes with `made`.
+        }
+    }
     return true;
 }
 

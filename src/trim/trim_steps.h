@@ -35,7 +35,9 @@ struct NewContent {
     std::int32_t cropLength = 0;  // as PlanTrim left it
     // Given the hidden name once the old file holds it beside its backup name, to remove it
     // later; without it the name is removed at once.
-    std::function<void(const std::string&)> removeLater;
+    std::function<void(const std::string&)> removeLater = nullptr;
+    // Given the file once its trim is done, to close it later; without it it closes with this.
+    std::function<void(platform::ByteReader&&)> closeLater = nullptr;
 };
 
 // Opens `fileName` in the run's folder, locked, and writes its new content under a hidden
