@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -459,11 +458,15 @@ void AheadCopies::Copy(std::size_t index, Worker& worker) {
                 }
             };
             // A file no later turn opens again may stay open, and locked, a little longer: its
-            // close is one step less for the turn.
-            if (!slot.givenAgain) {
+            // close is one step less for the turn. Each thread keeps a few such descriptors,
+            // and only where the limit of open files leaves room for them beside the copies
+            // ready ahead; the rest close at their turns.
+            if (!slot.givenAgain && 2 * kOldNamesAtOnce * workers_.size() <= smallWindow_) {
                 made->closeLater = [this, &worker](platform::ByteReader&& source) {
                     const std::lock_guard lock(mutex_);
-                    worker.left.sources.push_back(std::move(source));
+                    if (worker.left.sources.size() < kOldNamesAtOnce) {
+                        worker.left.sources.push_back(std::move(source));
+                    }
                 };
             }
             kept = std::make_unique<NewContent>(std::move(*made));

@@ -36,7 +36,8 @@ struct NewContent {
     // Given the hidden name once the old file holds it beside its backup name, to remove it
     // later; without it the name is removed at once.
     std::function<void(const std::string&)> removeLater = nullptr;
-    // Given the file once its trim is done, to close it later; without it it closes with this.
+    // Offered the file once its trim is done, to close it later; what it does not take, and
+    // without it, closes with this.
     std::function<void(platform::ByteReader&&)> closeLater = nullptr;
 };
 

@@ -394,28 +394,32 @@ TEST_F(FilesAtOnce, ManySmallFilesLeaveTheirBackupsAndNothingElse) {
     EXPECT_EQ(FolderEntries("a"), expected);
 }
 
-// Small files ready ahead hold a descriptor each until their turn: under a low limit of open
-// files they leave the run room for its own, and every file is trimmed. On a disk: in memory the
-// copies ahead did not reach the limit.
+// Small files ready ahead hold a descriptor each until their turn, and some trimmed ones a
+// little longer: under low limits of open files they leave the run room for its own, and every
+// file is trimmed. On a disk: in memory the copies ahead did not reach the limit.
 TEST_F(FilesAtOnce, ManySmallFilesUnderALowLimitOfOpenFilesAreAllTrimmed) {
     const testing_support::TempFolder onDisk;
-    ASSERT_EQ(::mkdir("a", 0700), 0);
-    std::vector<std::string> names;
-    for (int i = 0; i < 2000; ++i) {
-        names.emplace_back("f").append(std::to_string(i));
-        WriteBytes("a/" + names.back(), "0123456789");
-    }
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    rlimit low = before;
-    low.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    Code::SetFilesAtOnce(4);
-    const int status = Trim("a", names, 4, 0);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
-    EXPECT_EQ(status, 0);
-    for (const auto& name : names) {
-        ASSERT_EQ(ReadBytes("a/" + name), "456789") << name;
+    for (const rlim_t limit : {64u, 160u, 400u}) {
+        SCOPED_TRACE("at most " + std::to_string(limit) + " open files");
+        const std::string folder = "a" + std::to_string(limit);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::vector<std::string> names;
+        for (int i = 0; i < 2000; ++i) {
+            names.emplace_back("f").append(std::to_string(i));
+            WriteBytes(folder + "/" + names.back(), "0123456789");
+        }
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit low = before;
+        low.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        Code::SetFilesAtOnce(4);
+        const int status = Trim(folder, names, 4, 0);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+        EXPECT_EQ(status, 0);
+        for (const auto& name : names) {
+            ASSERT_EQ(ReadBytes(folder + "/" + name), "456789") << name;
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "support/log_lines.h"
 #include "support/mount_namespace.h"
 #include "support/temp_folder.h"
+#include "trim/ahead_copies.h"
 #include "trim/restore_backup.h"
 #include "trim/run_folder.h"
 #include "trim/trim.h"
@@ -482,6 +483,81 @@ TEST_P(FileSystems, ALongRangeIsCopiedByteForByteTheWayItsFileSystemTakes) {
         Note("../problems", problems);
         const int result = problems.empty() ? 0 : kProblems;
         return result;
+    });
+}
+
+// Many small files and a few large ones copied ahead, several at once, and put in place in
+// list order, as many as the program copies at once there: each is trimmed, its backup is the
+// old file and has no other name, the log has a line for each in order, and nothing else of
+// the run stays. On every writable file system, with the copies' hidden files in folders of
+// the threads' own or (on FUSE, where one file goes at a time) none ahead.
+TEST_P(FileSystems, FilesCopiedAheadAreTrimmedAndLeaveNothingElse) {
+    const FileSystem& fs = GetParam();
+    if (fs.readOnly) {
+        GTEST_SKIP() << "nothing is trimmed there";
+    }
+    // Enough small files for each thread to leave many names behind; on FUSE, where none go
+    // ahead, few enough for the fixed room of a FAT root folder.
+    const unsigned small = fs.fuse ? 20 : 200;
+    Files files;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < small + 3; ++i) {
+        names.push_back((i < small ? "s" : "l") + std::to_string(i));
+        files[names.back()] = PatternBytes(i < small ? 3000 + i : (1u << 20) + i, i);
+    }
+    Run(files, [&] {
+        Problems problems;
+        {
+            const Code::RunFolderScope run;
+            Code::AheadCopies ahead(names, 10, 0, Code::FilesAtOnce(Code::RunFolder()));
+            for (std::size_t index = 0; index < names.size(); ++index) {
+                std::string name = names[index];
+                std::int32_t skip = 10;
+                std::int32_t crop = 0;
+                std::optional<Code::NewContent> made;
+                ahead.Take(index, made, [] {});
+                if (const auto failure = ErrorOf([&] {
+                        if (made) {
+                            Code::ProcessFile(name, *made, crop, Code::TrimCheck{});
+                        } else {
+                            Code::ProcessFile(name, skip, crop);
+                        }
+                    });
+                    failure != 0) {
+                    problems.Add() << name << ": Error# " << failure << "\n";
+                }
+            }
+        }
+        std::set<std::string> expected = {"pelbo.log"};
+        std::string log;
+        for (const auto& name : names) {
+            expected.insert({name, name + ".bak"});
+            log += testing_support::LogLine(name, testing_support::kProcessed);
+            struct stat backup {};
+            if (::stat((name + ".bak").c_str(), &backup) != 0) {
+                problems.Add() << name << ".bak: missing\n";
+                continue;
+            }
+            if (backup.st_nlink != 1) {
+                problems.Add() << name << ".bak: the old file has other names too\n";
+            }
+            if (ReadBytes(name) != files.at(name).substr(10)) {
+                problems.Add() << name << ": not the bytes from 10 on\n";
+            }
+            if (ReadBytes(name + ".bak") != files.at(name)) {
+                problems.Add() << name << ".bak: not the original\n";
+            }
+        }
+        if (ReadBytes("pelbo.log") != log) {
+            problems.Add() << "the log is not one line per file in order\n";
+        }
+        for (const auto& name : Entries()) {
+            if (expected.count(name) == 0) {
+                problems.Add() << name << ": left behind\n";
+            }
+        }
+        Note("../problems", problems.text.str());
+        return problems.any ? kProblems : 0;
     });
 }
 
