@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/folder.h"
@@ -18,6 +20,7 @@ namespace {
 using platform::Folder;
 using testing_support::ErrorOf;
 using testing_support::Exists;
+using testing_support::FolderEntries;
 using testing_support::MarkAsHidden;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -208,30 +211,23 @@ TEST_F(FolderSteps, TheFolderOfARunsOwnIsMadeAfreshOrNotAtAll) {
     EXPECT_FALSE(Exists("own"));
 
     // Left by a killed run: a marked new file, and the old file of a trim between its exchange
-    // and the removal of its hidden name, whose backup holds it too.
-    ASSERT_EQ(::mkdir("own", 0700), 0);
-    WriteBytes("own/.new.pelbo", "new");
-    MarkAsHidden("own/.new.pelbo");
+    // and the removal of its hidden name, whose backup holds it too; in the folder itself, or
+    // in the folders of their own that its threads made in it.
     WriteBytes("old.bak", "old");
-    ASSERT_EQ(::link("old.bak", "own/.old.pelbo"), 0);
-    EXPECT_TRUE(here.MakeOwnFolder("own").has_value());
-    EXPECT_FALSE(Exists("own/.new.pelbo"));
-    EXPECT_FALSE(Exists("own/.old.pelbo"));
-    EXPECT_EQ(ReadBytes("old.bak"), "old");
-    here.RemoveFolder("own");
-
-    // Left in the folders of its own that the run made in it, one for each thread.
-    ASSERT_EQ(::mkdir("own", 0700), 0);
-    ASSERT_EQ(::mkdir("own/1", 0700), 0);
-    ASSERT_EQ(::mkdir("own/2", 0700), 0);
-    WriteBytes("own/1/.new.pelbo", "new");
-    MarkAsHidden("own/1/.new.pelbo");
-    ASSERT_EQ(::link("old.bak", "own/2/.old.pelbo"), 0);
-    EXPECT_TRUE(here.MakeOwnFolder("own").has_value());
-    EXPECT_FALSE(Exists("own/1"));
-    EXPECT_FALSE(Exists("own/2"));
-    EXPECT_EQ(ReadBytes("old.bak"), "old");
-    here.RemoveFolder("own");
+    for (const auto& [newIn, oldIn] :
+         {std::pair<std::string, std::string>{"own", "own"}, {"own/1", "own/2"}}) {
+        SCOPED_TRACE("left in " + newIn + " and " + oldIn);
+        for (const auto& folder : {std::string("own"), newIn, oldIn}) {
+            ASSERT_TRUE(Exists(folder) || ::mkdir(folder.c_str(), 0700) == 0) << folder;
+        }
+        WriteBytes(newIn + "/.new.pelbo", "new");
+        MarkAsHidden(newIn + "/.new.pelbo");
+        ASSERT_EQ(::link("old.bak", (oldIn + "/.old.pelbo").c_str()), 0);
+        EXPECT_TRUE(here.MakeOwnFolder("own").has_value());
+        EXPECT_EQ(FolderEntries("own"), std::set<std::string>{});
+        EXPECT_EQ(ReadBytes("old.bak"), "old");
+        here.RemoveFolder("own");
+    }
 
     // In one of those, a file with no other name, or a folder that is not of the run's own:
     // everything stays.

@@ -303,6 +303,18 @@ std::set<std::string> Entries() {
     return entries;
 }
 
+// Adds each entry here but `expected` to `problems` as left behind, notes them all for the
+// test, and gives the body's result.
+int Finished(Problems& problems, const std::set<std::string>& expected) {
+    for (const auto& name : Entries()) {
+        if (!expected.contains(name)) {
+            problems.Add() << name << ": left behind\n";
+        }
+    }
+    Note("../problems", problems.text.str());
+    return problems.any ? kProblems : 0;
+}
+
 // Every file of the main job, trimmed in one run as the Start command runs it: each becomes
 // what tail and head make of it, its backup is the old file with its old time of change and
 // the same permission bits as the new file, the log holds one line per file in order, and
@@ -390,13 +402,7 @@ TEST_P(FileSystems, MainJobByteForByte) {
                 problems.Add() << "the log is not one line per file in order\n";
             }
         }
-        for (const auto& name : Entries()) {
-            if (expected.count(name) == 0) {
-                problems.Add() << name << ": left behind\n";
-            }
-        }
-        Note("../problems", problems.text.str());
-        return problems.any ? kProblems : 0;
+        return Finished(problems, expected);
     });
 }
 
@@ -551,13 +557,7 @@ TEST_P(FileSystems, FilesCopiedAheadAreTrimmedAndLeaveNothingElse) {
         if (ReadBytes("pelbo.log") != log) {
             problems.Add() << "the log is not one line per file in order\n";
         }
-        for (const auto& name : Entries()) {
-            if (expected.count(name) == 0) {
-                problems.Add() << name << ": left behind\n";
-            }
-        }
-        Note("../problems", problems.text.str());
-        return problems.any ? kProblems : 0;
+        return Finished(problems, expected);
     });
 }
 
