@@ -269,7 +269,7 @@ AheadCopies::~AheadCopies() {
     }
     for (auto& worker : workers_) {
         const bool namesLeft = !worker->left.names.empty();
-        RemoveOldNames(*worker, std::move(worker->left));
+        TidyUp(*worker, std::move(worker->left));
         if (worker->place && (namesLeft || hiddenLeft)) {
             own_->RemoveFolder(WorkerFolder(worker->number));
         }
@@ -288,7 +288,7 @@ const platform::Folder& AheadCopies::Place(const Worker& worker) const {
     return own_ ? *own_ : RunFolder();
 }
 
-void AheadCopies::RemoveOldNames(const Worker& worker, Left left) const {
+void AheadCopies::TidyUp(const Worker& worker, Left left) const {
     for (const auto& name : left.names) {
         DeleteQuietly(Place(worker), name);
     }
@@ -402,7 +402,7 @@ void AheadCopies::Work(Worker& worker) {
     while (const auto index = NextToCopy(lock)) {
         Left left = std::exchange(worker.left, {});
         lock.unlock();
-        RemoveOldNames(worker, std::move(left));
+        TidyUp(worker, std::move(left));
         Copy(*index, worker);
         lock.lock();
     }
@@ -410,15 +410,15 @@ void AheadCopies::Work(Worker& worker) {
     if (CopiesAheadFirstSet()) {
         copyEnded_.notify_all();
     }
-    // With its copies made, the worker still removes the old names the turns leave it, a few
-    // at a time, until the run ends.
+    // With its copies made, the worker still removes the old names the turns leave it, and
+    // closes their files, a few at a time, until the run ends.
     worker.copiesMade = true;
     for (bool last = false; !last;) {
         workToDo_.wait(lock, [&] { return stop_ || worker.left.names.size() >= kOldNamesAtOnce; });
         last = stop_;
         Left left = std::exchange(worker.left, {});
         lock.unlock();
-        RemoveOldNames(worker, std::move(left));
+        TidyUp(worker, std::move(left));
         lock.lock();
     }
     // Its folder goes now, beside the other workers' (each removal takes milliseconds, as the

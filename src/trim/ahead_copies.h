@@ -97,7 +97,8 @@ private:
     void Copy(std::size_t index, Worker& worker);
     // Where `worker` makes its hidden files.
     const platform::Folder& Place(const Worker& worker) const;
-    void RemoveOldNames(const Worker& worker, Left left) const;
+    // Removes the old names and closes the files the turns left to `worker`.
+    void TidyUp(const Worker& worker, Left left) const;
 
     const std::int32_t skipCount_;
     const std::int32_t cropLength_;
@@ -113,7 +114,7 @@ private:
     std::size_t smallWindow_ = 0;  // and copies of small files
     static constexpr std::size_t kNone = ~std::size_t{0};
     mutable std::mutex mutex_;
-    std::condition_variable workToDo_;   // for the workers: the turns moved on, or Stop()
+    std::condition_variable workToDo_;   // for the workers: turns moved on, names left, Stop()
     std::condition_variable copyEnded_;  // for the turn: its copy ended, or Stop()
     std::size_t turn_ = 0;
     std::size_t next_ = 0;
