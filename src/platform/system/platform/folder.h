@@ -116,9 +116,8 @@ public:
     // folder of that name left by a killed run (this user's, and no one else's rights on it)
     // is cleared first of what the program leaves there, its marked new files, names of old
     // files that have other names too and folders of its own made in it (cleared alike), and
-    // made afresh. Nothing comes back where that
-    // cannot be, and anything else at that name stays as it is. Only for the run that holds
-    // this folder's lock.
+    // made afresh. Nothing comes back where that cannot be, and anything else at that name
+    // stays as it is. Only for the run that holds this folder's lock.
     std::optional<Folder> MakeOwnFolder(const std::string& name) const;
     // Removes the empty folder `name`, dropping any failure.
     void RemoveFolder(const std::string& name) const noexcept;
