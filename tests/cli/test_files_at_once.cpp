@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -51,6 +52,18 @@ bool CopiedAhead(const std::string& folder, const std::string& hiddenName) {
         }
     }
     return false;
+}
+
+// Waits up to 10 seconds for `ready`; whether it came.
+bool WaitFor(const std::function<bool()>& ready) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // PatternBytes, made once for each length and seed: the tests fill many folders alike.
@@ -288,10 +301,7 @@ TEST_F(FilesAtOnce, AFileChangedAfterItsCopyAheadIsCopiedAgain) {
     Code::SetFilesAtOnce(4);
     // As x is put in place, y is appended to once its copy ahead has begun.
     platform::faults::ActAt(platform::faults::Step::Rename, [] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!CopiedAhead("a", ".y.pelbo") && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        WaitFor([] { return CopiedAhead("a", ".y.pelbo"); });
         std::ofstream("a/y", std::ios::binary | std::ios::app) << "more";
     });
     EXPECT_EQ(Trim("a", {"x", "y"}, 1, 0), 0);
@@ -323,12 +333,7 @@ TEST_F(FilesAtOnce, CopiesAheadMakeTheirHiddenFilesInAFolderOfTheRunsOwn) {
         bool seen = false;
         Code::SetFilesAtOnce(4);
         // As x is put in place, y's copy ahead is made or under way.
-        platform::faults::ActAt(platform::faults::Step::Rename, [&] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!(seen = made()) && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        platform::faults::ActAt(platform::faults::Step::Rename, [&] { seen = WaitFor(made); });
         EXPECT_EQ(Trim(folder, {"x", "y"}, 1, 0), 0);
         platform::faults::Clear();
         EXPECT_TRUE(seen) << "y's hidden file was never made "
