@@ -94,6 +94,12 @@ std::vector<std::optional<platform::FileState>> StatesOf(const platform::Folder&
         const std::size_t end = names.size() * (part + 1) / parts;
         for (std::size_t index = names.size() * part / parts; index < end; ++index) {
             states[index] = folder.StateOf(names[index]);
+            // A small file's backup name is looked at here too, where threads may search the
+            // folder at once: the kernel then knows whether the name is free, and the turn's
+            // link into it need not search the folder again under its lock.
+            if (states[index] && states[index]->length < kLeastLarge) {
+                (void)folder.Has(names[index] + ".bak");
+            }
         }
     };
     std::vector<std::jthread> lookers;
