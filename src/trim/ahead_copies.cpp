@@ -236,6 +236,7 @@ AheadCopies::AheadCopies(const std::vector<std::string>& names, std::int32_t ski
             ++(slots_[index]->small ? smallCount : largeCount);
         }
     }
+    onlySmall_ = largeCount == 0;
     const auto threads =
         std::max(std::min(static_cast<std::size_t>(atOnce), largeCount),
                  smallCount > 0 ? SmallFileThreads(RunFolder(), atOnce) : std::size_t{0});
@@ -404,6 +405,13 @@ std::optional<std::size_t> AheadCopies::NextToCopy(std::unique_lock<std::mutex>&
 }
 
 void AheadCopies::Work(Worker& worker) {
+    // Small files are copied ahead faster than the turns put them in place, so the turns set
+    // the pace: a worker woken for more copies waits for its share of the processor rather
+    // than taking the turn's (beside a busy load, 0.85 times the time). Where a large file's
+    // copy sets the pace, its worker needs the processor at once (1.4 times the time).
+    if (onlySmall_) {
+        platform::WakeWithoutPreempting();
+    }
     std::unique_lock lock(mutex_);
     while (const auto index = NextToCopy(lock)) {
         Left left = std::exchange(worker.left, {});

@@ -112,6 +112,7 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     std::size_t window_ = 0;       // how far ahead of the turn copies go
     std::size_t smallWindow_ = 0;  // and copies of small files
+    bool onlySmall_ = false;       // every file copied ahead is small
     static constexpr std::size_t kNone = ~std::size_t{0};
     mutable std::mutex mutex_;
     std::condition_variable workToDo_;   // for the workers: turns moved on, names left, Stop()

@@ -1,5 +1,7 @@
 #include "platform/program.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -52,6 +54,13 @@ std::int64_t OpenFilesLimit() {
         return INT64_MAX;
     }
     return static_cast<std::int64_t>(limit.rlim_cur);
+}
+
+void WakeWithoutPreempting() {
+    // A batch thread is not let preempt the running one when it wakes; its share of the
+    // processor is that of its nice level, as before.
+    const sched_param param{};
+    (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
 }
 
 bool ProgramEnding() {

@@ -22,6 +22,11 @@ void SetInstalledProgram(bool installed);
 // How many files the process may hold open at once: its soft limit.
 std::int64_t OpenFilesLimit();
 
+// The calling thread, when woken, waits for its share of the processor rather than taking it
+// at once from the thread running there: for threads that work ahead of another whose pace
+// sets the run's. It keeps the same share; where the system refuses, nothing changes.
+void WakeWithoutPreempting();
+
 // Ends the program: every window goes and every open file is closed.
 [[noreturn]] void EndProgram();
 
