@@ -89,6 +89,7 @@ std::vector<std::optional<platform::FileState>> StatesOf(const platform::Folder&
                                                          const std::vector<std::string>& names,
                                                          std::size_t threads) {
     std::vector<std::optional<platform::FileState>> states(names.size());
+    const bool lookAtBackups = folder.EarlyLooksSpareLinks();
     const std::size_t parts = std::clamp(names.size() / kNamesPerLooker, std::size_t{1}, threads);
     const auto lookAt = [&](std::size_t part) {
         const std::size_t end = names.size() * (part + 1) / parts;
@@ -97,7 +98,7 @@ std::vector<std::optional<platform::FileState>> StatesOf(const platform::Folder&
             // A small file's backup name is looked at here too, where threads may search the
             // folder at once: the kernel then knows whether the name is free, and the turn's
             // link into it need not search the folder again under its lock.
-            if (states[index] && states[index]->length < kLeastLarge) {
+            if (lookAtBackups && states[index] && states[index]->length < kLeastLarge) {
                 (void)folder.Has(names[index] + ".bak");
             }
         }

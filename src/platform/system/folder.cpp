@@ -330,6 +330,10 @@ bool Folder::FoldersChangeAtOnce() const {
     }
 }
 
+bool Folder::EarlyLooksSpareLinks() const {
+    return FileSystemType() == EXT4_SUPER_MAGIC;
+}
+
 // A log is this folder's own, to be written by whoever runs the program here: not a second
 // name of a file elsewhere (a hard link someone who may write the folder made, to have lines
 // appended to a file of another user), and in a sticky folder that others may write (as /tmp)

@@ -59,6 +59,10 @@ public:
     // folder's one at a time (ext4, XFS, tmpfs); false where they pass one at a time for the
     // whole file system (btrfs, whose tree of names they all change) or that is not known.
     bool FoldersChangeAtOnce() const;
+    // Whether a look at a name this folder does not hold, made early by threads that share the
+    // folder, spares a later link into that name a search of the folder under its lock (ext4;
+    // on XFS and tmpfs the looks cost more than they spared).
+    bool EarlyLooksSpareLinks() const;
 
     // Opens a log for appending, creating it when missing; a symbolic link or anything but a
     // regular file at `name` is refused with 75 "Path/File access error", and so is a file
