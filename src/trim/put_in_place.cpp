@@ -63,6 +63,27 @@ void RemoveOldName(const platform::Folder& folder, const std::string& name,
     DeleteQuietly(folder, name);
 }
 
+// After a failed step that was to put the new file in the old one's place, the backup made for
+// it (`backup`) goes, as the old file is still there under its own name. Where the failure
+// took that name with it (fusefat, its folder full, drops the file a rename over it then
+// refuses), the backup holds the only copy of the old content left: it takes the file's name
+// back, or stays where even that is refused.
+void UndoBackup(const platform::Folder& folder, const platform::ByteReader& old,
+                const std::string& fileName, const std::string& backupName,
+                const platform::FileId& backup) noexcept {
+    try {
+        if (!folder.Leads(backupName, backup)) {
+            return;
+        }
+        if (folder.LeadsNow(fileName, old)) {
+            folder.Delete(backupName);
+        } else if (!folder.Has(fileName)) {
+            folder.Move(backupName, fileName);
+        }
+    } catch (const platform::Error&) {
+    }
+}
+
 }  // namespace
 
 void DeleteQuietly(const platform::Folder& folder, const std::string& name) noexcept {
@@ -94,9 +115,7 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
                 folder.Replace(newFolder, newName, fileName);
             }
         } catch (...) {
-            if (folder.Leads(backupName, old)) {
-                DeleteQuietly(folder, backupName);
-            }
+            UndoBackup(folder, old, fileName, backupName, old.Id());
             throw;
         }
         if (exchanged) {
@@ -108,8 +127,9 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
         return old.Id();
     }
     // Neither (FAT, exFAT and the like): the backup is a copy of the old file, and the new
-    // file is renamed over the old one, which these file systems do in one step. The file's
-    // name never stands empty, at the cost of copying the whole old file.
+    // file is renamed over the old one, which these file systems do in one step while they
+    // have room (see UndoBackup). The file's name never stands empty, at the cost of copying
+    // the whole old file.
     const BackupCopy copy = CopyAsBackup(folder, old, backupName);
     try {
         WithFreeBackupName([&] { return folder.Move(copy.name, backupName); }, clearBackup);
@@ -120,9 +140,7 @@ platform::FileId PutInPlace(const platform::Folder& folder, platform::ByteReader
     try {
         folder.Replace(newFolder, newName, fileName);
     } catch (...) {
-        if (folder.Leads(backupName, copy.id)) {
-            DeleteQuietly(folder, backupName);
-        }
+        UndoBackup(folder, old, fileName, backupName, copy.id);
         throw;
     }
     return copy.id;

@@ -33,9 +33,9 @@ std::mutex& PlansLock() {
 
 }  // namespace
 
-void FailAt(Step step, int errnoValue, int callsToPass) {
+void FailAt(Step step, int errnoValue, int callsToPass, std::function<void()> first) {
     const std::lock_guard hold(PlansLock());
-    Plans().push_back({step, errnoValue, callsToPass});
+    Plans().push_back({step, errnoValue, callsToPass, false, std::move(first)});
 }
 
 void KillAt(Step step, int callsToPass) {

@@ -303,6 +303,15 @@ std::set<std::string> Entries() {
     return entries;
 }
 
+// The bytes of the file `name`, if it can be opened.
+std::optional<std::string> ContentOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Adds each entry here but `expected` to `problems` as left behind, notes them all for the
 // test, and gives the body's result.
 int Finished(Problems& problems, const std::set<std::string>& expected) {
@@ -556,6 +565,52 @@ TEST_P(FileSystems, FilesCopiedAheadAreTrimmedAndLeaveNothingElse) {
         }
         if (ReadBytes("pelbo.log") != log) {
             problems.Add() << "the log is not one line per file in order\n";
+        }
+        return Finished(problems, expected);
+    });
+}
+
+// Trims 100 small files of long names (three entries each on FAT) one after another in the root
+// folder, whose room FAT fixes: once it is full, a trim fails, and fusefat may drop the file a
+// rename over it refuses. No file is lost: each is trimmed beside its backup, or stays as it
+// was with none, or, where its name went, has its old content under the backup's name; nothing
+// hidden is left.
+TEST_P(FileSystems, AFolderThatFillsUpLosesNoFile) {
+    const FileSystem& fs = GetParam();
+    if (!fs.fuse) {
+        GTEST_SKIP() << "the folders here do not fill up";
+    }
+    Files files;
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < 100; ++i) {
+        names.push_back("a file with a long name " + std::to_string(i));
+        files[names.back()] = PatternBytes(2000 + i, i);
+    }
+    Run(files, [&] {
+        Problems problems;
+        std::set<std::string> expected = {"pelbo.log"};
+        const Code::RunFolderScope run;  // one run: its log stays open, as fusefat wants
+        for (std::string name : names) {
+            std::int32_t skip = 10;
+            std::int32_t crop = 0;
+            const bool failed = ErrorOf([&] { Code::ProcessFile(name, skip, crop); }) != 0;
+            const std::string& old = files.at(name);
+            // Opened, not looked at: the kernel may still show a name that fusefat dropped.
+            const auto file = ContentOf(name);
+            const auto backup = ContentOf(name + ".bak");
+            if (file) {
+                expected.insert(name);
+            }
+            if (backup) {
+                expected.insert(name + ".bak");
+            }
+            if (!failed && !(file == old.substr(10) && backup == old)) {
+                problems.Add() << name << ": not trimmed beside its backup\n";
+            } else if (failed && file && !(file == old && !backup)) {
+                problems.Add() << name << ": failed, and not left as it was\n";
+            } else if (failed && !file && backup != old) {
+                problems.Add() << name << ": lost\n";
+            }
         }
         return Finished(problems, expected);
     });

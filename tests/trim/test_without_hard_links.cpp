@@ -79,6 +79,7 @@ struct Refusal {
     int exchangeError;  // kExchangeWorks, or how an exchange of two names fails
     int renamesToPass;  // the rename after these many fails with EIO; -1 for none
     platform::ErrorNumber failure;
+    bool dropsTheFile = false;  // the failing rename takes the file's name with it
 };
 
 class RefusedNamingTrim : public ::testing::TestWithParam<Refusal> {
@@ -94,7 +95,11 @@ TEST_P(RefusedNamingTrim, TrimsOrLeavesTheFileAsItWas) {
     WriteBytes("file", old_);
     const auto trim = [&] {
         if (c.renamesToPass >= 0) {
-            platform::faults::FailAt(Step::Rename, EIO, c.renamesToPass);
+            platform::faults::FailAt(Step::Rename, EIO, c.renamesToPass, [&] {
+                if (c.dropsTheFile) {
+                    ::unlink("file");
+                }
+            });
         }
         return TrimFailingWith(c.failure);
     };
@@ -119,16 +124,21 @@ TEST_P(RefusedNamingTrim, TrimsOrLeavesTheFileAsItWas) {
 // Without hard links, the renames of a trim where the exchange of names is missing too: the
 // new content to the backup name, the exchange, back to the hidden name, the copy of the old
 // file to the backup name, the new content over the file's name. With hard links but no
-// exchange: the refused exchange, then the new content renamed over the file's name.
+// exchange: the refused exchange, then the new content renamed over the file's name. A rename
+// over the file that fails and takes the file's name with it (fusefat does so in a full
+// folder) leaves the backup, which then gives the old content its name back.
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedNamingTrim,
-    ::testing::Values(Refusal{"names_exchanged", false, kExchangeWorks, -1, 0},
-                      Refusal{"exchange_fails", false, EIO, -1, 57},
-                      Refusal{"names_moved_one_by_one", false, EINVAL, -1, 0},
-                      Refusal{"copy_to_the_backup_name_fails", false, EINVAL, 3, 57},
-                      Refusal{"new_content_to_the_files_name_fails", false, EINVAL, 4, 57},
-                      Refusal{"linked_without_exchange", true, EINVAL, -1, 0},
-                      Refusal{"linked_rename_over_the_file_fails", true, EINVAL, 1, 57}),
+    ::testing::Values(
+        Refusal{"names_exchanged", false, kExchangeWorks, -1, 0},
+        Refusal{"exchange_fails", false, EIO, -1, 57},
+        Refusal{"names_moved_one_by_one", false, EINVAL, -1, 0},
+        Refusal{"copy_to_the_backup_name_fails", false, EINVAL, 3, 57},
+        Refusal{"new_content_to_the_files_name_fails", false, EINVAL, 4, 57},
+        Refusal{"linked_without_exchange", true, EINVAL, -1, 0},
+        Refusal{"linked_rename_over_the_file_fails", true, EINVAL, 1, 57},
+        Refusal{"new_content_over_the_file_fails_and_drops_it", false, EINVAL, 4, 57, true},
+        Refusal{"linked_rename_over_the_file_fails_and_drops_it", true, EINVAL, 1, 57, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Where names can be exchanged, the file's name holds the old content or the new, whole, at

@@ -285,6 +285,20 @@ bool Folder::Leads(const std::string& name, const FileId& id) const {
            FileId{info.st_dev, info.st_ino} == id;
 }
 
+bool Folder::LeadsNow(const std::string& name, const FileHandle& file) const {
+    if (!Leads(name, file)) {
+        return false;
+    }
+    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return errno != ENOENT;  // refused to this user, say: the look above stands
+    }
+    struct stat info {};
+    const bool same = ::fstat(fd, &info) == 0 && FileId{info.st_dev, info.st_ino} == file.Id();
+    ::close(fd);
+    return same;
+}
+
 std::optional<FileState> Folder::StateOf(const std::string& name) const {
     struct stat info {};
     if (::fstatat(fd_, name.c_str(), &info, 0) != 0) {

@@ -28,8 +28,9 @@ enum class Step {
     Splice,  // a call of splice(), refused or failed by the errno planned for it
 };
 
-// The call of `step` after `callsToPass` successful ones fails with `errnoValue`.
-void FailAt(Step step, int errnoValue, int callsToPass = 0);
+// The call of `step` after `callsToPass` successful ones fails with `errnoValue`; `first`, if
+// given, runs just before it fails (what a file system might do to a step it then refuses).
+void FailAt(Step step, int errnoValue, int callsToPass = 0, std::function<void()> first = {});
 
 // The call of `step` after `callsToPass` successful ones ends the process with SIGKILL, as a
 // kill from outside would at that moment.

@@ -48,6 +48,10 @@ public:
     bool Leads(const std::string& name, const FileHandle& file) const;
     // Whether `name` leads to the regular file `id`.
     bool Leads(const std::string& name, const FileId& id) const;
+    // The same as Leads, asking the file system itself by opening the name rather than taking
+    // what the kernel remembers of it: through FUSE a name that a refused rename dropped
+    // (fusefat, its folder full) still looks there for a while.
+    bool LeadsNow(const std::string& name, const FileHandle& file) const;
     // The state of the file `name` leads to (through symbolic links); nothing when it cannot be
     // looked at.
     std::optional<FileState> StateOf(const std::string& name) const;
