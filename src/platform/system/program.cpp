@@ -57,8 +57,8 @@ std::int64_t OpenFilesLimit() {
 }
 
 void WakeWithoutPreempting() {
-    // A batch thread is not let preempt the running one when it wakes; its share of the
-    // processor is that of its nice level, as before.
+    // The scheduler lets no batch thread preempt the running one when it wakes; its share of
+    // the processor is that of its nice level, as before.
     const sched_param param{};
     (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
 }
