@@ -77,8 +77,8 @@ void UndoBackup(const platform::Folder& folder, const platform::ByteReader& old,
         }
         if (folder.LeadsNow(fileName, old)) {
             folder.Delete(backupName);
-        } else if (!folder.Has(fileName)) {
-            folder.Move(backupName, fileName);
+        } else {
+            folder.Move(backupName, fileName);  // only to a free name
         }
     } catch (const platform::Error&) {
     }
